@@ -1,0 +1,50 @@
+#pragma once
+// Errors that file access raises, with the texts users see in the error box.
+// They are the only exceptions that travel from the optimizer and the file
+// listing to the windows and the command line.
+
+#include <stdexcept>
+#include <string>
+
+namespace sveltra {
+
+class EPlatformError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// "Cannot open file <path>"
+class EFOpenError : public EPlatformError {
+public:
+    explicit EFOpenError(const std::string& path);
+};
+
+// "Cannot create file <path>"
+class EFCreateError : public EPlatformError {
+public:
+    explicit EFCreateError(const std::string& path);
+};
+
+// "Stream write error"
+class EWriteError : public EPlatformError {
+public:
+    EWriteError();
+};
+
+// "Stream read error": the file gave fewer bytes than its size promised.
+class EReadError : public EPlatformError {
+public:
+    EReadError();
+};
+
+// A folder that cannot be entered; the text is the system's message for errno.
+class EInOutError : public EPlatformError {
+public:
+    explicit EInOutError(int errorCode);
+    int errorCode() const { return code_; }
+
+private:
+    int code_;
+};
+
+} // namespace sveltra

@@ -1,0 +1,30 @@
+#include "ErrorGuard.h"
+
+#include "Desktop.h"
+
+#include <QFile>
+
+#include <exception>
+
+namespace sveltra {
+
+QString errorBoxText(const QString& message)
+{
+    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+        return message + QLatin1Char('.');
+    return message;
+}
+
+bool runGuarded(QWidget* parent, const std::function<void()>& command)
+{
+    try {
+        command();
+        return true;
+    } catch (const std::exception& error) {
+        // Messages carry paths, which are bytes in the file system's encoding.
+        desktop().errorBox(parent, errorBoxText(QFile::decodeName(error.what())));
+        return false;
+    }
+}
+
+} // namespace sveltra

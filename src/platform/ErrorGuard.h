@@ -1,0 +1,22 @@
+#pragma once
+// The one place where errors of a command become the error box. Every
+// handler that Qt calls runs through runGuarded, so no exception ever
+// crosses the event loop.
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace sveltra {
+
+// The message as the error box shows it: "." appended when the message is not
+// empty and its last character's code is above that of ".".
+QString errorBoxText(const QString& message);
+
+// Runs `command`; a platform error (or any std::exception) ends it and is shown
+// in the error box. Returns false when the command ended with an error.
+bool runGuarded(QWidget* parent, const std::function<void()>& command);
+
+} // namespace sveltra
