@@ -1,1 +1,154 @@
 #include "FolderListing.h"
+
+#include "FileMask.h"
+#include "PlatformErrors.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <memory>
+#include <numeric>
+#include <utility>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sveltra {
+namespace {
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+// Opens `path` as a folder relative to `base` (absolute paths ignore it);
+// null with errno set when that fails.
+DirHandle OpenFolderAt(int base, const std::string& path)
+{
+    FileDescriptor fd(::openat(base, path.c_str(), kDirFlags));
+    if (fd.get() < 0) return nullptr;
+    DIR* dir = ::fdopendir(fd.get());
+    if (dir == nullptr) return nullptr;
+    fd.release();
+    return DirHandle(dir);
+}
+
+bool IsRegularFile(int dirFd, const dirent& entry)
+{
+    switch (entry.d_type) {
+    case DT_REG: return true;
+    case DT_LNK:
+    case DT_UNKNOWN: {
+        // Follows links: a link counts as what it points at.
+        struct stat info {};
+        return ::fstatat(dirFd, entry.d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+    }
+    default: return false;
+    }
+}
+
+// Adds the files of one open folder that match `pattern`. Raises EInOutError
+// when reading the folder fails part-way.
+void AddMatches(DIR* dir, const WildcardPattern& pattern, std::vector<std::string>& names)
+{
+    const int dirFd = ::dirfd(dir);
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr) {
+            if (errno != 0) throw EInOutError(errno);
+            return;
+        }
+        const std::string_view name = entry->d_name;
+        if (name.empty() || name.front() == '.') continue;
+        if (!pattern.Matches(name)) continue;
+        if (!IsRegularFile(dirFd, *entry)) continue;
+        names.emplace_back(name);
+    }
+}
+
+int CompareBytes(std::string_view a, std::string_view b)
+{
+    // std::string_view compares through char_traits<char>, which orders as
+    // unsigned char, so bytes from 0x80 on sort after ASCII.
+    const int c = a.compare(b);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+} // namespace
+
+std::vector<std::string> ListMatchingFiles(const std::string& folder, std::string_view mask)
+{
+    const FileDescriptor base(::open(folder.c_str(), kDirFlags));
+    if (base.get() < 0) throw EInOutError(errno);
+
+    std::vector<std::string> names;
+    for (const std::string& piece : SplitMask(mask)) {
+        const std::size_t slash = piece.rfind('/');
+        std::string subFolder = ".";
+        std::string_view namePart = piece;
+        if (slash != std::string::npos) {
+            subFolder = slash == 0 ? std::string("/") : piece.substr(0, slash);
+            namePart = std::string_view(piece).substr(slash + 1);
+        }
+        const WildcardPattern pattern(namePart);
+        // Each piece reads its folder afresh; "." gets its own open file so
+        // that no piece starts where another one stopped.
+        DirHandle dir = OpenFolderAt(base.get(), subFolder);
+        if (!dir) {
+            if (slash == std::string::npos) throw EInOutError(errno);
+            continue; // like the system's file search: a missing folder finds nothing
+        }
+        AddMatches(dir.get(), pattern, names);
+    }
+
+    std::vector<std::string> keys;
+    keys.reserve(names.size());
+    for (const std::string& name : names) keys.push_back(FoldCase(name));
+    std::vector<std::size_t> order(names.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+        const int c = CompareBytes(keys[x], keys[y]);
+        return c != 0 ? c < 0 : CompareBytes(names[x], names[y]) < 0;
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(names.size());
+    for (const std::size_t i : order) sorted.push_back(std::move(names[i]));
+    return sorted;
+}
+
+int CompareFileNames(std::string_view a, std::string_view b)
+{
+    const int c = CompareBytes(FoldCase(a), FoldCase(b));
+    return c != 0 ? c : CompareBytes(a, b);
+}
+
+std::string FullPathInFolder(std::string_view folder, std::string_view name)
+{
+    std::string path(folder);
+    if (!path.ends_with('/')) path += '/';
+    path += name;
+    return path;
+}
+
+} // namespace sveltra

@@ -1,1 +1,33 @@
 #pragma once
+// The files of a folder that a mask selects, as the main window's file list
+// and the command line show them. Plain C++ on the file system's bytes.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sveltra {
+
+// The names (not paths) of the files in `folder` that match `mask`
+// (FileMask.h): the mask's pieces are searched in order, an empty piece finds
+// nothing, and a piece with a folder part ("sub/*.htm") searches that folder,
+// relative to `folder` unless it starts with "/", adding just the names; a
+// folder part that cannot be opened finds nothing.
+// Taken: regular files and symbolic links to them, read-only ones too.
+// Left out: dot files (hidden), folders whatever their names, and FIFOs,
+// sockets, devices and dangling links.
+// A file matched by two pieces is listed twice. The result is sorted by
+// FoldCase, ties by the bytes, whatever order the folder gave.
+// Raises EInOutError(errno) when `folder` cannot be opened or read. Does not
+// touch the process's current folder.
+std::vector<std::string> ListMatchingFiles(const std::string& folder, std::string_view mask);
+
+// Orders two names the way ListMatchingFiles sorts them: <0, 0 or >0.
+int CompareFileNames(std::string_view a, std::string_view b);
+
+// The full path of `name` inside `folder`: the folder, a "/" unless it already
+// ends with one (the root), then the name. "/site" + "a.htm" gives
+// "/site/a.htm", "/" + "a.htm" gives "/a.htm".
+std::string FullPathInFolder(std::string_view folder, std::string_view name);
+
+} // namespace sveltra

@@ -1,0 +1,44 @@
+#pragma once
+// The arguments of sveltra-cli:
+//   sveltra-cli [--actions LIST] [--mask MASK] [--verbose] PATH...
+// Options may stand anywhere before "--"; after it every argument is a path.
+// "--actions=LIST" and "--mask=MASK" are accepted too.
+
+#include "ActionFlags.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sveltra::cli {
+
+struct Options {
+    ActionFlags flags;            // the window's ticks at start by default
+    std::string mask = "*.htm*";  // for folder paths
+    bool verbose = false;
+    std::vector<std::string> paths; // files, folders, or "-" for stdin to stdout
+};
+
+enum class Request { Run, Help, Version, UsageError };
+
+struct ParsedCommandLine {
+    Request request = Request::UsageError;
+    Options options;
+    std::string error; // for Request::UsageError, without the program name
+};
+
+// `args` without the program name. The first --help or --version wins over
+// what follows it; the first fault ends the parse as a usage error.
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// A comma-separated list of trim, spaces, comments, empty, join, in any
+// order, or "none" alone; nothing when a name is unknown or the list empty.
+std::optional<ActionFlags> ParseActionList(std::string_view list);
+
+// The one-line synopsis that a usage error prints, and the --help text.
+std::string UsageText();
+std::string HelpText();
+std::string VersionText();
+
+} // namespace sveltra::cli

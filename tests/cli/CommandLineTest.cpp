@@ -1,0 +1,85 @@
+// Argument parsing of sveltra-cli.
+
+#include "CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sveltra::cli {
+namespace {
+
+ActionFlags Flags(bool trim, bool spaces, bool comments, bool empty, bool join)
+{
+    return {trim, spaces, comments, empty, join};
+}
+
+TEST(ParseActionList, NamesMapToTheirOwnFlagInAnyOrder)
+{
+    const struct {
+        const char* list;
+        std::optional<ActionFlags> expected;
+    } cases[] = {
+        {"trim", Flags(1, 0, 0, 0, 0)},
+        {"spaces", Flags(0, 1, 0, 0, 0)}, // without trim, unlike the window
+        {"comments", Flags(0, 0, 1, 0, 0)},
+        {"empty", Flags(0, 0, 0, 1, 0)},
+        {"join", Flags(0, 0, 0, 0, 1)},
+        {"none", ActionFlags::none()},
+        {"join,trim,trim", Flags(1, 0, 0, 0, 1)},
+        {"empty,comments,spaces,trim,join", ActionFlags::all()},
+        {"", std::nullopt},
+        {"trim,", std::nullopt},
+        {"Trim", std::nullopt},
+        {"none,trim", std::nullopt},
+        {"trim spaces", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseActionList(c.list), c.expected) << c.list;
+}
+
+TEST(ParseCommandLine, OptionsAndPaths)
+{
+    using Args = std::vector<std::string>;
+    const struct {
+        Args args;
+        Request request;
+        ActionFlags flags;
+        std::string mask;
+        bool verbose;
+        Args paths;
+        std::string error;
+    } cases[] = {
+        {{"a.htm"}, Request::Run, ActionFlags{}, "*.htm*", false, {"a.htm"}, ""},
+        {{"--actions", "none", "--mask", "*.txt", "--verbose", "d", "-"},
+         Request::Run, ActionFlags::none(), "*.txt", true, {"d", "-"}, ""},
+        {{"a", "--actions=join", "b", "--mask="}, Request::Run, Flags(0, 0, 0, 0, 1), "", false, {"a", "b"}, ""},
+        {{"--actions", "trim", "--actions", "empty", "x"}, Request::Run, Flags(0, 0, 0, 1, 0), "*.htm*", false, {"x"}, ""},
+        {{"--", "--verbose", "-"}, Request::Run, ActionFlags{}, "*.htm*", false, {"--verbose", "-"}, ""},
+        {{"--help", "--bogus"}, Request::Help, ActionFlags{}, "*.htm*", false, {}, ""},
+        {{"x", "--version"}, Request::Version, ActionFlags{}, "*.htm*", false, {"x"}, ""},
+        {{}, Request::UsageError, ActionFlags{}, "*.htm*", false, {}, "no path given"},
+        {{"--verbose"}, Request::UsageError, ActionFlags{}, "*.htm*", true, {}, "no path given"},
+        {{"--bogus", "--help"}, Request::UsageError, ActionFlags{}, "*.htm*", false, {}, "unknown option '--bogus'"},
+        {{"-v", "x"}, Request::UsageError, ActionFlags{}, "*.htm*", false, {}, "unknown option '-v'"},
+        {{"x", "--actions"}, Request::UsageError, ActionFlags{}, "*.htm*", false, {}, "option --actions needs a list of actions"},
+        {{"--actions", "trim,x", "a"}, Request::UsageError, ActionFlags{}, "*.htm*", false, {}, "unknown action list 'trim,x'"},
+        {{"x", "--mask"}, Request::UsageError, ActionFlags{}, "*.htm*", false, {}, "option --mask needs a mask"},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const auto& a : c.args) shown += "[" + a + "]";
+        const ParsedCommandLine parsed = ParseCommandLine(c.args);
+        EXPECT_EQ(parsed.request, c.request) << shown;
+        EXPECT_EQ(parsed.error, c.error) << shown;
+        if (c.request != Request::Run) continue;
+        EXPECT_EQ(parsed.options.flags, c.flags) << shown;
+        EXPECT_EQ(parsed.options.mask, c.mask) << shown;
+        EXPECT_EQ(parsed.options.verbose, c.verbose) << shown;
+        EXPECT_EQ(parsed.options.paths, c.paths) << shown;
+    }
+}
+
+} // namespace
+} // namespace sveltra::cli

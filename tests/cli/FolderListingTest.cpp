@@ -1,0 +1,165 @@
+// The folder listing against real folder trees.
+
+#include "FolderListing.h"
+#include "PlatformErrors.h"
+#include "TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace sveltra {
+namespace {
+
+using testing::TempTree;
+using Names = std::vector<std::string>;
+
+// Case folding of names beyond ASCII follows LC_CTYPE; pin a UTF-8 one.
+class FolderListing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_ = std::setlocale(LC_ALL, nullptr);
+        ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+    }
+    void TearDown() override { std::setlocale(LC_ALL, saved_.c_str()); }
+
+    static void socketFile(const std::string& path)
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(path.size(), sizeof address.sun_path);
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << path;
+        ::close(fd);
+    }
+
+private:
+    std::string saved_;
+};
+
+TEST_F(FolderListing, MasksSelectRegularVisibleFilesInCaseBlindOrder)
+{
+    TempTree t;
+    for (const char* name : {"b.htm", "A.HTML", "a.htm", "c.txt", "index.htm.bak", "README", "x.y.z"})
+        t.write(name, "x");
+    t.write("ro.htm", "x", 0444);
+    t.write(".hidden.htm", "x");
+    t.folder("dir.htm");
+    t.folder("sub");
+    t.write("sub/s.htm", "x");
+    t.write("sub/.h.htm", "x");
+    t.folder("sub/inner.htm");
+    t.fifo("pipe.htm");
+    socketFile(t.path("sock.htm"));
+    t.symlink("b.htm", "link.htm");
+    t.symlink("sub", "dirlink.htm");
+    t.symlink("nowhere", "dangling.htm");
+
+    const Names all = {"a.htm", "A.HTML", "b.htm", "c.txt", "index.htm.bak", "link.htm", "README", "ro.htm", "x.y.z"};
+    const struct {
+        std::string mask;
+        Names expected;
+    } cases[] = {
+        {"*.htm*", {"a.htm", "A.HTML", "b.htm", "index.htm.bak", "link.htm", "ro.htm"}},
+        {"*", all},
+        {"*.*", all},
+        {"*.", {"README"}},             // names without a dot
+        {"*.htm", {"a.htm", "b.htm", "link.htm", "ro.htm"}},
+        {"*.bak", {"index.htm.bak"}},
+        {"?.htm", {"a.htm", "b.htm"}},
+        {"???.htm", {"a.htm", "b.htm", "ro.htm"}}, // "?" also matches nothing before a dot
+        {"README.*", {"README"}},       // ".*" also matches the end of the name
+        {"*.?", {"README", "x.y.z"}},
+        {"C.TXT", {"c.txt"}},
+        {"*.HTM;*.htm", {"a.htm", "a.htm", "b.htm", "b.htm", "link.htm", "link.htm", "ro.htm", "ro.htm"}},
+        {"", {}},
+        {";", {}},
+        {";c.txt", {"c.txt"}},
+        {"c.txt;", {"c.txt"}},
+        {"nothing*", {}},
+        {"sub/*", {"s.htm"}},
+        {"sub/*.htm;c.txt", {"c.txt", "s.htm"}},
+        {t.root() + "/sub/*.HTM", {"s.htm"}},
+        {"sub/", {}},
+        {"nosuch/*", {}},
+        {"b.htm/*", {}},
+    };
+
+    char before[4096], after[4096];
+    ASSERT_NE(::getcwd(before, sizeof before), nullptr);
+    for (const auto& c : cases)
+        EXPECT_EQ(ListMatchingFiles(t.root(), c.mask), c.expected) << "mask " << c.mask;
+    // Trailing slash on the folder, as the root has it.
+    EXPECT_EQ(ListMatchingFiles(t.root() + "/", "*.bak"), Names{"index.htm.bak"});
+    ASSERT_NE(::getcwd(after, sizeof after), nullptr);
+    EXPECT_STREQ(before, after);
+}
+
+TEST_F(FolderListing, NamesBeyondAsciiMatchAndSortIgnoringCase)
+{
+    TempTree t;
+    const Names sorted = {"a", "apple", "B", "b", "Zebra", "Äpfel", "äpfel", "арбуз", "Яблоко", "\xff"};
+    for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) t.write(*it, "x");
+
+    const struct {
+        std::string mask;
+        Names expected;
+    } cases[] = {
+        {"*", sorted},
+        {"ÄPFEL", {"Äpfel", "äpfel"}},
+        {"?pfel", {"Äpfel", "äpfel"}}, // one character, two bytes
+        {"*БЛОКО", {"Яблоко"}},
+        {"?", {"a", "B", "b", "\xff"}}, // a stray byte is one character
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ListMatchingFiles(t.root(), c.mask), c.expected) << "mask " << c.mask;
+
+    for (std::size_t i = 0; i + 1 < sorted.size(); ++i)
+        EXPECT_LT(CompareFileNames(sorted[i], sorted[i + 1]), 0) << sorted[i] << " / " << sorted[i + 1];
+    EXPECT_EQ(CompareFileNames("Äpfel", "Äpfel"), 0);
+}
+
+TEST_F(FolderListing, FolderThatCannotBeOpenedRaisesTheSystemMessage)
+{
+    TempTree t;
+    t.write("file", "x");
+    const struct {
+        std::string folder;
+        int error;
+    } cases[] = {
+        {t.path("missing"), ENOENT},
+        {t.path("file"), ENOTDIR},
+        {"", ENOENT},
+    };
+    for (const auto& c : cases) {
+        try {
+            // An empty mask still enters the folder.
+            ListMatchingFiles(c.folder, "");
+            ADD_FAILURE() << c.folder << " listed";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.errorCode(), c.error) << c.folder;
+            EXPECT_STREQ(e.what(), std::strerror(c.error)) << c.folder;
+        }
+    }
+}
+
+TEST(FullPathInFolder, AddsOneSlashUnlessTheFolderEndsWithOne)
+{
+    EXPECT_EQ(FullPathInFolder("/site", "index.htm"), "/site/index.htm");
+    EXPECT_EQ(FullPathInFolder("/", "a.htm"), "/a.htm");
+    EXPECT_EQ(FullPathInFolder("/site/", "a.htm"), "/site/a.htm");
+}
+
+} // namespace
+} // namespace sveltra
