@@ -1,15 +1,24 @@
+#include "Startup.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
+#include "WindowShow.h"
+#include "XPTheme.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    new TForm1;
-    new TForm2;
-    new TForm3;
-    Form1->show();
-    return app.exec();
+    sveltra::InitVisualStyle();
+    CreateApplicationWindows();
+    sveltra::ShowWindow(Form1);
+    const int exitCode = QApplication::exec();
+    for (QWidget* window : {static_cast<QWidget*>(Form1), static_cast<QWidget*>(Form2),
+                            static_cast<QWidget*>(Form3)})
+        window->hide();
+    delete Form3;
+    delete Form2;
+    delete Form1;
+    return exitCode;
 }

@@ -7,22 +7,31 @@
 
 namespace sveltra {
 
+class ListRowDelegate;
+
 class FileListBox : public QListWidget {
     Q_OBJECT
+    Q_PROPERTY(QString Mask READ Mask WRITE SetMask)
+    Q_PROPERTY(int ItemHeight READ ItemHeight WRITE SetItemHeight)
 public:
+    // Starts at the process's current folder with the mask "*.*". The entries
+    // are first read when the list is first used or shown.
     explicit FileListBox(QWidget* parent = nullptr);
 
     // The listed folder, as the system reports a current folder ("/" keeps
     // its slash, others have none).
     QString Directory() const;
     // Makes `folder` current and re-reads when it differs from the listed one.
+    // Raises EInOutError when it cannot be entered; the list then stays as it was.
     void SetDirectory(const QString& folder);
 
     QString Mask() const;
     // Stores the mask and re-reads, unless it equals the current one exactly.
     void SetMask(const QString& mask);
 
-    // Re-reads the entries; afterwards nothing is selected.
+    // Re-reads the entries; afterwards nothing is selected. Makes the listed
+    // folder current first and raises EInOutError when that fails, leaving
+    // the entries as they were.
     void Update();
 
     int Count() const;
@@ -34,9 +43,22 @@ public:
     // Full path of the selected entry; empty when nothing is selected.
     QString FileName() const;
 
+    int ItemHeight() const;
+    void SetItemHeight(int height);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // The first read, for every accessor: the entries exist from first use.
+    void EnsureRead() const;
+    // Enters `folder` and reads it; on failure folder and entries stay.
+    void Read(const QString& folder);
+
     QString directory_;
     QString mask_;
+    bool read_ = false; // a read has been attempted
+    ListRowDelegate* delegate_;
 };
 
 } // namespace sveltra
