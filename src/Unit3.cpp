@@ -1,13 +1,50 @@
 #include "Unit3.h"
 
+#include "Desktop.h"
+#include "ErrorGuard.h"
+#include "FileAccess.h"
+#include "FileListBox.h"
+#include "Unit1.h"
+#include "ViewerText.h"
+#include "WindowShow.h"
 #include "ui_Unit3.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QPlainTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include <string>
+
 TForm3* Form3 = nullptr;
+
+namespace {
+
+// Runs a handler of the viewer the way every handler Qt calls must run.
+auto Guarded(TForm3* form, void (TForm3::*handler)())
+{
+    return [form, handler] { sveltra::runGuarded(form, [form, handler] { (form->*handler)(); }); };
+}
+
+} // namespace
 
 TForm3::TForm3(QWidget* parent) : QWidget(parent), ui(new Ui::TForm3)
 {
     Form3 = this;
     ui->setupUi(this);
+
+    // Read-only, the text area claims none of the viewer's keys for itself, so
+    // Ctrl+Left and the others reach these short-cuts before it.
+    connect(ui->N_Prev, &QAction::triggered, this, Guarded(this, &TForm3::N_PrevClick));
+    connect(ui->N_Next, &QAction::triggered, this, Guarded(this, &TForm3::N_NextClick));
+    connect(ui->N_Wrap, &QAction::triggered, this, Guarded(this, &TForm3::N_WrapClick));
+    connect(ui->N_Close, &QAction::triggered, this, Guarded(this, &TForm3::N_CloseClick));
+    connect(ui->N_Copy, &QAction::triggered, this, Guarded(this, &TForm3::N_CopyClick));
+    connect(ui->TBut_Prev, &QToolButton::clicked, this, Guarded(this, &TForm3::N_PrevClick));
+    connect(ui->TBut_Next, &QToolButton::clicked, this, Guarded(this, &TForm3::N_NextClick));
+    connect(ui->TBut_Wrap, &QToolButton::clicked, this, Guarded(this, &TForm3::N_WrapClick));
+    connect(ui->TBut_Close, &QToolButton::clicked, this, Guarded(this, &TForm3::N_CloseClick));
 }
 
 TForm3::~TForm3() { delete ui; }
@@ -15,5 +52,119 @@ TForm3::~TForm3() { delete ui; }
 void TForm3::ShowFile(const QString& path)
 {
     setWindowTitle(QStringLiteral("Просмотр файла - ") + path);
-    show();
+    ui->REdit->clear();
+
+    std::size_t heldSize = 0;
+    {
+        const std::string held =
+            sveltra::NormaliseLineBreaks(sveltra::ReadWholeFile(QFile::encodeName(path).toStdString()));
+        heldSize = held.size();
+        ui->REdit->setPlainText(sveltra::DecodeViewerText(held));
+    }
+    ui->Lab_Size->setText(QStringLiteral("Размер файла -  ") + QString::number(heldSize) +
+                          QStringLiteral(" Байт.    "));
+    ShowLineCount();
+
+    // A viewer already on screen takes the new text where it stands, even
+    // behind the main window.
+    if (!isVisible())
+        sveltra::ShowWindow(this);
+}
+
+void TForm3::N_PrevClick()
+{
+    const int index = Form1->FLBox->ItemIndex();
+    if (index <= 0) {
+        sveltra::desktop().beep();
+        return;
+    }
+    Form1->FLBox->SetItemIndex(index - 1);
+    Form1->TBut_TextClick();
+}
+
+void TForm3::N_NextClick()
+{
+    const int index = Form1->FLBox->ItemIndex();
+    if (index >= Form1->FLBox->Count() - 1) {
+        sveltra::desktop().beep();
+        return;
+    }
+    Form1->FLBox->SetItemIndex(index + 1);
+    Form1->TBut_TextClick();
+}
+
+void TForm3::N_WrapClick()
+{
+    const bool wrap = !WrapOn();
+    ui->REdit->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    // The button toggles itself when clicked; its look follows the wrap flag
+    // alone, whichever way the command came.
+    ui->TBut_Wrap->setChecked(wrap);
+    ShowLineCount();
+}
+
+void TForm3::N_CloseClick() { hide(); }
+
+void TForm3::N_CopyClick()
+{
+    const QString selected = ui->REdit->textCursor().selectedText();
+    if (selected.isEmpty())
+        return;
+    // The text area marks a line break inside a selection with U+2029.
+    QString text = selected;
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    sveltra::desktop().setClipboardText(text);
+}
+
+void TForm3::FormResize()
+{
+    if (WrapOn())
+        ShowLineCount();
+}
+
+void TForm3::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    sveltra::runGuarded(this, [this] { FormResize(); });
+}
+
+bool TForm3::WrapOn() const { return ui->REdit->lineWrapMode() != QPlainTextEdit::NoWrap; }
+
+int TForm3::LineCount()
+{
+    const QTextDocument* document = ui->REdit->document();
+    if (!WrapOn()) {
+        // One display line per text line; a block's length counts its break.
+        const int lines = document->blockCount();
+        return document->lastBlock().length() == 1 ? lines - 1 : lines;
+    }
+
+    // Laid out, the text may come to need the vertical scroll bar, which
+    // narrows the text area and makes it lay the text out anew. The scroll
+    // bars follow the text's size through queued calls: let them settle and
+    // count again at the new width.
+    const auto* layout = qobject_cast<QPlainTextDocumentLayout*>(document->documentLayout());
+    int lines = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int width = ui->REdit->viewport()->width();
+        lines = 0;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            layout->ensureBlockLayout(block);
+            lines += block.layout()->lineCount();
+        }
+        const QTextLayout* last = document->lastBlock().layout();
+        if (last->lineCount() > 0 && last->lineAt(last->lineCount() - 1).textLength() == 0)
+            --lines;
+        QCoreApplication::sendPostedEvents(ui->REdit, QEvent::MetaCall);
+        if (ui->REdit->viewport()->width() == width)
+            break;
+    }
+    return lines;
+}
+
+void TForm3::ShowLineCount()
+{
+    const QString prefix = WrapOn() ? QStringLiteral("Всего строк с учетом переноса -  ")
+                                    : QStringLiteral("Всего строк без учета переноса -  ");
+    ui->Lab_SCount->setText(prefix + QString::number(LineCount()));
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The text viewer.
+// The text viewer: a read-only view of the file selected in the main window,
+// with its size and line count, line wrapping and previous/next file.
 
 #include <QWidget>
 
@@ -11,10 +12,27 @@ public:
     explicit TForm3(QWidget* parent = nullptr);
     ~TForm3() override;
 
-    // Fills the viewer with the file at `path` (known to exist) and shows it.
+    // Names `path` in the caption, loads the file (known to exist) in place of
+    // the text, shows its size and line count, and shows the viewer if it is
+    // hidden. A file that cannot be read raises the platform's error; by then
+    // the caption is new, the text empty and the labels still the old ones.
     void ShowFile(const QString& path);
 
+    void N_PrevClick();
+    void N_NextClick();
+    void N_WrapClick();
+    void N_CloseClick();
+    void N_CopyClick();
+    void FormResize();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    bool WrapOn() const;
+    int LineCount();
+    void ShowLineCount();
+
     Ui::TForm3* ui;
 };
 

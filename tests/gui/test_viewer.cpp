@@ -1,0 +1,469 @@
+// The text viewer, driven through the main window's file list and the
+// viewer's own buttons and keys, on real files in a temporary folder.
+
+#include "ErrorGuard.h"
+#include "FileListBox.h"
+#include "Startup.h"
+#include "Unit1.h"
+#include "Unit3.h"
+#include "support/RecordingDesktop.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTextLayout>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString kLinesUnwrapped = QStringLiteral("Всего строк без учета переноса -  ");
+const QString kLinesWrapped = QStringLiteral("Всего строк с учетом переноса -  ");
+
+QString SizeText(int bytes)
+{
+    return QStringLiteral("Размер файла -  ") + QString::number(bytes) + QStringLiteral(" Байт.    ");
+}
+
+QString Caption(const QString& path) { return QStringLiteral("Просмотр файла - ") + path; }
+
+// The display lines of the text area's text at its present width, laid out
+// afresh, not counting an empty last line.
+int DisplayLines(const QPlainTextEdit* text)
+{
+    const qreal width = text->viewport()->width() - 2 * text->document()->documentMargin();
+    const QStringList lines = text->toPlainText().split(QLatin1Char('\n'));
+    int count = 0;
+    for (const QString& line : lines) {
+        QTextLayout layout(line, text->document()->defaultFont());
+        layout.setTextOption(text->document()->defaultTextOption());
+        layout.beginLayout();
+        for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
+            row.setLineWidth(width);
+            ++count;
+        }
+        layout.endLayout();
+    }
+    return lines.last().isEmpty() ? count - 1 : count;
+}
+
+} // namespace
+
+class ViewerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void firstShowIsCentredAndActive();
+    void sizeAndLineCount_data();
+    void sizeAndLineCount();
+    void wrappedCountFollowsWidth();
+    void previousAndNextStepThroughTheList();
+    void previousAndNextBeepOnAnEmptyList();
+    void shortcutsComeBeforeTheTextArea();
+    void copyPutsTheSelectionOnTheClipboard();
+    void escapeHidesAndTheNextLoadShowsItInPlace();
+    void loadIntoVisibleViewerKeepsMainWindowActive();
+    void fileDeletedAfterListing();
+    void fileThatCannotBeOpened();
+    void toolButtonsHavePictures();
+
+private:
+    // Writes the files into a fresh folder and lists it in the main window.
+    void List(const std::vector<std::pair<QString, QByteArray>>& files);
+    QString PathOf(const QString& name) const { return folder_->filePath(name); }
+    // What the main window's "view text" button does.
+    void ViewSelected(int index);
+    void SetWrap(bool on);
+    void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+    template <typename T>
+    T* Child(const char* name) const
+    {
+        T* child = Form3->findChild<T*>(QString::fromLatin1(name));
+        if (!child)
+            qFatal("viewer has no %s", name);
+        return child;
+    }
+    QPlainTextEdit* Text() const { return Child<QPlainTextEdit>("REdit"); }
+    QString SizeLabel() const { return Child<QLabel>("Lab_Size")->text(); }
+    QString CountLabel() const { return Child<QLabel>("Lab_SCount")->text(); }
+
+    sveltra::test::RecordingDesktop desktop_;
+    QTemporaryDir startFolder_;
+    std::unique_ptr<QTemporaryDir> folder_;
+};
+
+void ViewerTest::initTestCase()
+{
+    QVERIFY(startFolder_.isValid());
+    QVERIFY(QDir::setCurrent(startFolder_.path()));
+    CreateApplicationWindows();
+    QVERIFY(Form1 && Form3);
+    QVERIFY(!Form3->isVisible());
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+}
+
+void ViewerTest::init()
+{
+    desktop_.clear();
+    folder_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(folder_->isValid());
+}
+
+void ViewerTest::List(const std::vector<std::pair<QString, QByteArray>>& files)
+{
+    for (const auto& [name, bytes] : files) {
+        QFile file(PathOf(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    Form1->FLBox->SetDirectory(folder_->path());
+    QCOMPARE(Form1->FLBox->Count(), int(files.size()));
+}
+
+void ViewerTest::ViewSelected(int index)
+{
+    Form1->FLBox->SetItemIndex(index);
+    sveltra::runGuarded(Form1, [] { Form1->TBut_TextClick(); });
+}
+
+void ViewerTest::SetWrap(bool on)
+{
+    if (Child<QToolButton>("TBut_Wrap")->isChecked() != on)
+        Child<QAction>("N_Wrap")->trigger();
+    QCOMPARE(Child<QToolButton>("TBut_Wrap")->isChecked(), on);
+}
+
+void ViewerTest::Press(int key, Qt::KeyboardModifiers modifiers)
+{
+    // The offscreen platform keeps a window that was hidden as its focus
+    // window, so showing it again does not make it the active window anew.
+    if (QApplication::activeWindow() != Form3) {
+        Form1->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        Form3->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form3));
+    }
+    QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(Form3));
+    Text()->setFocus();
+    QTest::keyClick(Text(), Qt::Key(key), modifiers);
+}
+
+void ViewerTest::firstShowIsCentredAndActive()
+{
+    List({{QStringLiteral("a.htm"), "a"}});
+    ViewSelected(0);
+    QVERIFY(Form3->isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(Form3));
+    // Centred up to the frame, which the platform adds only once shown.
+    const QPoint offCentre =
+        Form3->frameGeometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
+    const QSize frame = Form3->frameGeometry().size() - Form3->size();
+    QVERIFY2(qAbs(offCentre.x()) <= frame.width() + 1 && qAbs(offCentre.y()) <= frame.height() + 1,
+             "the first show centres the viewer on the desktop");
+}
+
+void ViewerTest::sizeAndLineCount_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("lines");
+
+    QTest::newRow("empty") << QByteArray() << QString() << 0 << 0;
+    QTest::newRow("abc") << QByteArray("abc") << QStringLiteral("abc") << 3 << 1;
+    QTest::newRow("abc CR LF") << QByteArray("abc\r\n") << QStringLiteral("abc\n") << 5 << 1;
+    QTest::newRow("a LF b LF") << QByteArray("a\nb\n") << QStringLiteral("a\nb\n") << 6 << 2;
+    QTest::newRow("a CR b") << QByteArray("a\rb") << QStringLiteral("a\nb") << 4 << 2;
+    QTest::newRow("CR LF") << QByteArray("\r\n") << QStringLiteral("\n") << 2 << 1;
+    QTest::newRow("LF CR is two breaks") << QByteArray("a\n\rb") << QStringLiteral("a\n\nb") << 6 << 3;
+    QTest::newRow("CR CR LF") << QByteArray("\r\r\n") << QStringLiteral("\n\n") << 4 << 2;
+    QTest::newRow("NUL inside") << QByteArray("a\0b\r\nc", 6) << QStringLiteral("a\u2400b\nc") << 6 << 2;
+    QTest::newRow("NUL first") << QByteArray("\0abc", 4) << QStringLiteral("\u2400abc") << 4 << 1;
+    QTest::newRow("Windows-1251") << QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2 \xa8\xb8\xb9\x96")
+                                  << QStringLiteral("Привет Ёё№–") << 11 << 1;
+    QTest::newRow("UTF-8") << QByteArray("Привет\nмир") << QStringLiteral("Привет\nмир") << 20 << 2;
+    QTest::newRow("Unicode line separators") << QByteArray("a\xe2\x80\xa8" "b\xe2\x80\xa9" "c\xef\xb7\x90")
+                                             << QStringLiteral("a\ufffdb\ufffdc\ufffd") << 12 << 1;
+    QTest::newRow("broken UTF-8 is Windows-1251")
+        << QByteArray("\xd0\x9f\xd1") << QStringLiteral("РџС") << 3 << 1;
+}
+
+void ViewerTest::sizeAndLineCount()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    QFETCH(int, size);
+    QFETCH(int, lines);
+
+    SetWrap(false);
+    List({{QStringLiteral("page.htm"), bytes}});
+    ViewSelected(0);
+
+    QCOMPARE(desktop_.errors, QStringList());
+    QCOMPARE(Form3->windowTitle(), Caption(PathOf(QStringLiteral("page.htm"))));
+    QCOMPARE(Text()->toPlainText(), shown);
+    QCOMPARE(SizeLabel(), SizeText(size));
+    QCOMPARE(CountLabel(), kLinesUnwrapped + QString::number(lines));
+
+    // The count stands right after the size text, however long that is.
+    QCoreApplication::processEvents();
+    const QLabel* sizeLabel = Child<QLabel>("Lab_Size");
+    QVERIFY(sizeLabel->width() >= sizeLabel->sizeHint().width());
+    QCOMPARE(Child<QLabel>("Lab_SCount")->x(), sizeLabel->x() + sizeLabel->width());
+}
+
+void ViewerTest::wrappedCountFollowsWidth()
+{
+    // Long lines of different lengths, enough of them that once wrapped they
+    // overflow the text area and bring up its vertical scroll bar.
+    QByteArray bytes = "first\r\n";
+    for (int line = 0; line < 12; ++line) {
+        for (int word = 0; word < 60 + 7 * line; ++word)
+            bytes += word % 3 ? "word " : "longer-word ";
+        bytes += "\r\n";
+    }
+    bytes += "last\r\n";
+    List({{QStringLiteral("long.htm"), bytes}});
+    SetWrap(false);
+    Form3->resize(600, 450);
+    ViewSelected(0);
+    QCOMPARE(CountLabel(), kLinesUnwrapped + QStringLiteral("14"));
+    const QString size = SizeLabel();
+
+    // Without wrapping the width does not matter.
+    Form3->resize(400, 450);
+    QCOMPARE(CountLabel(), kLinesUnwrapped + QStringLiteral("14"));
+
+    SetWrap(true);
+    QCoreApplication::processEvents();
+    QCOMPARE(CountLabel(), kLinesWrapped + QString::number(DisplayLines(Text())));
+    const int wide = CountLabel().mid(kLinesWrapped.size()).toInt();
+    QVERIFY2(wide > 14, qPrintable(CountLabel()));
+
+    Form3->resize(250, 450);
+    QCoreApplication::processEvents();
+    QCOMPARE(CountLabel(), kLinesWrapped + QString::number(DisplayLines(Text())));
+    const int narrow = CountLabel().mid(kLinesWrapped.size()).toInt();
+    QVERIFY2(narrow > wide, qPrintable(CountLabel()));
+
+    SetWrap(false);
+    QCOMPARE(CountLabel(), kLinesUnwrapped + QStringLiteral("14"));
+    QCOMPARE(SizeLabel(), size);
+    QCOMPARE(Text()->toPlainText(), QString::fromLatin1(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    Form3->resize(600, 450);
+}
+
+void ViewerTest::previousAndNextStepThroughTheList()
+{
+    List({{QStringLiteral("a.htm"), "A"}, {QStringLiteral("b.htm"), "B"}, {QStringLiteral("c.htm"), "C"}});
+    ViewSelected(0);
+    QCOMPARE(Text()->toPlainText(), QStringLiteral("A"));
+    Child<QToolButton>("TBut_Prev")->click();
+    QCOMPARE(desktop_.beeps, 1);
+    QCOMPARE(Form1->FLBox->ItemIndex(), 0);
+    QCOMPARE(Text()->toPlainText(), QStringLiteral("A"));
+
+    Child<QToolButton>("TBut_Next")->click();
+    QCOMPARE(Form1->FLBox->FileName(), PathOf(QStringLiteral("b.htm")));
+    QCOMPARE(Form3->windowTitle(), Caption(PathOf(QStringLiteral("b.htm"))));
+    QCOMPARE(Text()->toPlainText(), QStringLiteral("B"));
+
+    Child<QAction>("N_Next")->trigger();
+    QCOMPARE(Form1->FLBox->FileName(), PathOf(QStringLiteral("c.htm")));
+    QCOMPARE(Text()->toPlainText(), QStringLiteral("C"));
+
+    Child<QAction>("N_Next")->trigger();
+    QCOMPARE(desktop_.beeps, 2);
+    QCOMPARE(Form1->FLBox->ItemIndex(), 2);
+    QCOMPARE(Text()->toPlainText(), QStringLiteral("C"));
+
+    Child<QAction>("N_Prev")->trigger();
+    QCOMPARE(Form1->FLBox->FileName(), PathOf(QStringLiteral("b.htm")));
+    QCOMPARE(Text()->toPlainText(), QStringLiteral("B"));
+    QCOMPARE(desktop_.beeps, 2);
+    QCOMPARE(desktop_.messages, QStringList());
+}
+
+void ViewerTest::previousAndNextBeepOnAnEmptyList()
+{
+    List({{QStringLiteral("a.htm"), "A"}});
+    ViewSelected(0);
+    const QString caption = Form3->windowTitle();
+    folder_ = std::make_unique<QTemporaryDir>();
+    List({});
+
+    Child<QAction>("N_Prev")->trigger();
+    Child<QAction>("N_Next")->trigger();
+    QCOMPARE(desktop_.beeps, 2);
+    QCOMPARE(desktop_.messages, QStringList());
+    QCOMPARE(Form3->windowTitle(), caption);
+}
+
+void ViewerTest::shortcutsComeBeforeTheTextArea()
+{
+    List({{QStringLiteral("a.htm"), "one two three"}, {QStringLiteral("b.htm"), "four five six"}});
+    SetWrap(false);
+    ViewSelected(1);
+
+    // With the modifiers not exactly Ctrl, the key stays with the text area.
+    QTextCursor caret = Text()->textCursor();
+    caret.setPosition(10);
+    Text()->setTextCursor(caret);
+    Press(Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(Form1->FLBox->ItemIndex(), 1);
+    QCOMPARE(Text()->textCursor().selectedText(), QStringLiteral("five "));
+
+    caret.setPosition(10);
+    Text()->setTextCursor(caret);
+    Press(Qt::Key_Left, Qt::ControlModifier);
+    QCOMPARE(Form1->FLBox->ItemIndex(), 0);
+    QCOMPARE(Text()->toPlainText(), QStringLiteral("one two three"));
+
+    Press(Qt::Key_Right, Qt::ControlModifier);
+    QCOMPARE(Form1->FLBox->ItemIndex(), 1);
+    QCOMPARE(Text()->toPlainText(), QStringLiteral("four five six"));
+
+    Press(Qt::Key_W, Qt::ControlModifier);
+    QVERIFY(CountLabel().startsWith(kLinesWrapped));
+    QVERIFY(Child<QToolButton>("TBut_Wrap")->isChecked());
+    Press(Qt::Key_W, Qt::ControlModifier);
+    QCOMPARE(CountLabel(), kLinesUnwrapped + QStringLiteral("1"));
+
+    Press(Qt::Key_Escape);
+    QVERIFY(!Form3->isVisible());
+    QCOMPARE(desktop_.beeps, 0);
+}
+
+void ViewerTest::copyPutsTheSelectionOnTheClipboard()
+{
+    List({{QStringLiteral("a.htm"), "ab\r\ncd\nef"}});
+    ViewSelected(0);
+
+    Press(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(desktop_.clipboard, QStringList());
+
+    QTextCursor selection = Text()->textCursor();
+    selection.setPosition(1);
+    selection.setPosition(7, QTextCursor::KeepAnchor);
+    Text()->setTextCursor(selection);
+    Press(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(desktop_.clipboard, QStringList{QStringLiteral("b\ncd\ne")});
+
+    QVERIFY(Text()->actions().contains(Child<QAction>("N_Copy")));
+    QCOMPARE(Child<QAction>("N_Copy")->text(), QStringLiteral("Копировать"));
+}
+
+void ViewerTest::escapeHidesAndTheNextLoadShowsItInPlace()
+{
+    List({{QStringLiteral("a.htm"), "A"}, {QStringLiteral("b.htm"), "B"}});
+    ViewSelected(0);
+    SetWrap(true);
+    Form3->move(Form3->pos() + QPoint(37, -21));
+    const QPoint place = Form3->pos();
+
+    Press(Qt::Key_Escape);
+    QVERIFY(!Form3->isVisible());
+    QCOMPARE(Text()->toPlainText(), QStringLiteral("A"));
+
+    ViewSelected(1);
+    QVERIFY(Form3->isVisible());
+    QCOMPARE(Form3->pos(), place);
+    QCOMPARE(Text()->toPlainText(), QStringLiteral("B"));
+    QVERIFY(Child<QToolButton>("TBut_Wrap")->isChecked());
+    QCOMPARE(CountLabel(), kLinesWrapped + QStringLiteral("1"));
+    SetWrap(false);
+}
+
+void ViewerTest::loadIntoVisibleViewerKeepsMainWindowActive()
+{
+    List({{QStringLiteral("a.htm"), "A"}, {QStringLiteral("b.htm"), "B"}});
+    ViewSelected(0);
+    QVERIFY(Form3->isVisible());
+    Form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+
+    ViewSelected(1);
+    QCOMPARE(Text()->toPlainText(), QStringLiteral("B"));
+    QCoreApplication::processEvents();
+    QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(Form1));
+}
+
+void ViewerTest::fileDeletedAfterListing()
+{
+    List({{QStringLiteral("a.htm"), "A\r\n"}, {QStringLiteral("b.htm"), "B"}});
+    ViewSelected(0);
+    const QString caption = Form3->windowTitle();
+    const QString size = SizeLabel();
+    const QString count = CountLabel();
+    QVERIFY(QFile::remove(PathOf(QStringLiteral("b.htm"))));
+
+    // Next moves the selection before the file is looked for.
+    Child<QAction>("N_Next")->trigger();
+    QCOMPARE(desktop_.messages, QStringList{QStringLiteral("Выберите файл для просмотра !")});
+    QCOMPARE(desktop_.errors, QStringList());
+    QCOMPARE(Form1->FLBox->ItemIndex(), 1);
+    QCOMPARE(Form3->windowTitle(), caption);
+    QCOMPARE(Text()->toPlainText(), QStringLiteral("A\n"));
+    QCOMPARE(SizeLabel(), size);
+    QCOMPARE(CountLabel(), count);
+    QVERIFY(Form3->isVisible());
+}
+
+void ViewerTest::fileThatCannotBeOpened()
+{
+    List({{QStringLiteral("a.htm"), "A\r\nA"}});
+    ViewSelected(0);
+    const QString size = SizeLabel();
+    const QString count = CountLabel();
+    // Permissions do not stop root; a FIFO is refused by every user.
+    const QString fifo = PathOf(QStringLiteral("pipe.htm"));
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const auto load = [&fifo] { sveltra::runGuarded(Form1, [&fifo] { Form3->ShowFile(fifo); }); };
+
+    load();
+    QCOMPARE(desktop_.errors, QStringList{QStringLiteral("Cannot open file ") + fifo + QStringLiteral(".")});
+    QCOMPARE(Form3->windowTitle(), Caption(fifo));
+    QCOMPARE(Text()->toPlainText(), QString());
+    QCOMPARE(SizeLabel(), size);
+    QCOMPARE(CountLabel(), count);
+    QVERIFY(Form3->isVisible());
+
+    // A hidden viewer stays hidden when the load fails.
+    Child<QAction>("N_Close")->trigger();
+    load();
+    QCOMPARE(desktop_.errors.size(), 2);
+    QVERIFY(!Form3->isVisible());
+}
+
+void ViewerTest::toolButtonsHavePictures()
+{
+    for (const char* name : {"TBut_Prev", "TBut_Next", "TBut_Wrap", "TBut_Close"}) {
+        const QImage picture = Child<QToolButton>(name)->icon().pixmap(QSize(16, 16)).toImage();
+        QVERIFY2(!picture.isNull(), name);
+        int drawn = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                drawn += qAlpha(picture.pixel(x, y)) > 0;
+        QVERIFY2(drawn > 20, name);
+    }
+}
+
+QTEST_MAIN(ViewerTest)
+#include "test_viewer.moc"
+
