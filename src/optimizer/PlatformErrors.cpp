@@ -1,1 +1,33 @@
 #include "PlatformErrors.h"
+
+#include <cstring>
+
+namespace sveltra {
+
+EFOpenError::EFOpenError(const std::string& path)
+    : EPlatformError("Cannot open file " + path)
+{
+}
+
+EFCreateError::EFCreateError(const std::string& path)
+    : EPlatformError("Cannot create file " + path)
+{
+}
+
+EWriteError::EWriteError()
+    : EPlatformError("Stream write error")
+{
+}
+
+EReadError::EReadError()
+    : EPlatformError("Stream read error")
+{
+}
+
+EInOutError::EInOutError(int errorCode)
+    : EPlatformError(std::strerror(errorCode))
+    , code_(errorCode)
+{
+}
+
+} // namespace sveltra

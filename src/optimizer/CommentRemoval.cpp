@@ -1,0 +1,148 @@
+#include "CommentRemoval.h"
+
+#include "TextRules.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+namespace sveltra {
+namespace {
+
+constexpr std::size_t kNone = std::string_view::npos;
+constexpr std::string_view kOpener = "<!--";
+
+// Start of the first `marker` in s[from, end), or kNone. Searches for the
+// marker's byte at `key` (a rare byte in HTML) and checks the bytes around it.
+std::size_t FindMarker(const char* s, std::size_t from, std::size_t end, std::string_view marker,
+                       std::size_t key)
+{
+    std::size_t at = from + key;
+    while (at < end) {
+        const void* hit = std::memchr(s + at, marker[key], end - at);
+        if (hit == nullptr) return kNone;
+        const std::size_t start = static_cast<std::size_t>(static_cast<const char*>(hit) - s) - key;
+        if (start + marker.size() <= end && std::string_view(s + start, marker.size()) == marker) return start;
+        at = start + key + 1;
+    }
+    return kNone;
+}
+
+// The in-place scan. The text is out = s[0, w) followed by in = s[r, n), with
+// w <= r; out never holds a whole opener.
+class CommentScan {
+public:
+    CommentScan(std::string& text, EmptiedLines emptied)
+        : text_(text), s_(text.data()), n_(text.size()), emptied_(emptied)
+    {
+    }
+
+    void run()
+    {
+        bool justRemoved = false;
+        for (;;) {
+            std::size_t opener;      // where the opener starts in out
+            std::size_t afterOpener; // where in continues after it
+            const std::size_t split = justRemoved ? straddlingOpener() : 0;
+            if (split != 0) {
+                opener = w_ - split;
+                afterOpener = r_ + (kOpener.size() - split);
+            } else {
+                const std::size_t found = FindMarker(s_, r_, n_, kOpener, 1);
+                if (found == kNone) break;
+                copyTo(found);
+                opener = w_;
+                afterOpener = found + kOpener.size();
+            }
+            const std::size_t closerEnd = closerEndAfter(afterOpener);
+            if (closerEnd == kNone) break;
+            w_ = opener;
+            r_ = closerEnd;
+            justRemoved = true;
+            if (emptied_ != EmptiedLines::Keep && !lineTouched_) {
+                lineTouched_ = true;
+                lineStart_ = w_;
+                while (lineStart_ > 0 && s_[lineStart_ - 1] != '\n') --lineStart_;
+            }
+        }
+        copyTo(n_);
+        text_.resize(w_);
+    }
+
+private:
+    // Right after a removal the bytes on both sides of it may form an opener
+    // (as in "<!<!--x-->--"): the number of its bytes that end out, or 0.
+    std::size_t straddlingOpener() const
+    {
+        for (std::size_t inOut = kOpener.size() - 1; inOut >= 1; --inOut) {
+            const std::size_t inIn = kOpener.size() - inOut;
+            if (w_ >= inOut && n_ - r_ >= inIn &&
+                std::string_view(s_ + w_ - inOut, inOut) == kOpener.substr(0, inOut) &&
+                std::string_view(s_ + r_, inIn) == kOpener.substr(inOut))
+                return inOut;
+        }
+        return 0;
+    }
+
+    // End of the first "-->" that starts at or after the opener's third byte;
+    // the opener's last two bytes are "--", so "<!-->" and "<!--->" close at once.
+    std::size_t closerEndAfter(std::size_t afterOpener) const
+    {
+        if (afterOpener < n_ && s_[afterOpener] == '>') return afterOpener + 1;
+        if (n_ - afterOpener >= 2 && s_[afterOpener] == '-' && s_[afterOpener + 1] == '>')
+            return afterOpener + 2;
+        const std::size_t closer = FindMarker(s_, afterOpener, n_, "-->", 2);
+        return closer == kNone ? kNone : closer + 3;
+    }
+
+    // Moves in up to s[upto) onto the end of out. The first line end after a
+    // removal closes the touched line, which is dropped there when it is empty.
+    void copyTo(std::size_t upto)
+    {
+        if (lineTouched_ && r_ < upto) {
+            const void* cr = std::memchr(s_ + r_, '\r', upto - r_);
+            if (cr != nullptr) {
+                const auto lineEnd = static_cast<std::size_t>(static_cast<const char*>(cr) - s_);
+                move(lineEnd);
+                lineTouched_ = false;
+                if (isEmpty(lineStart_, w_)) {
+                    w_ = lineStart_;
+                    r_ = lineEnd + 2;  // its CR LF goes with it
+                }
+            }
+        }
+        move(upto);
+    }
+
+    void move(std::size_t upto)
+    {
+        if (w_ != r_) std::memmove(s_ + w_, s_ + r_, upto - r_);
+        w_ += upto - r_;
+        r_ = upto;
+    }
+
+    bool isEmpty(std::size_t from, std::size_t to) const
+    {
+        if (emptied_ == EmptiedLines::DropZeroLength) return from == to;
+        return std::all_of(s_ + from, s_ + to, IsBlankByte);
+    }
+
+    std::string& text_;
+    char* s_;
+    std::size_t n_;
+    EmptiedLines emptied_;
+    std::size_t w_ = 0;
+    std::size_t r_ = 0;
+    bool lineTouched_ = false;  // a removal happened since out's last line end
+    std::size_t lineStart_ = 0; // where that line starts in out
+};
+
+} // namespace
+
+void RemoveComments(std::string& joined, EmptiedLines emptied)
+{
+    CommentScan(joined, emptied).run();
+}
+
+} // namespace sveltra

@@ -1,0 +1,23 @@
+#pragma once
+// Removing <!-- --> comments from a joined text.
+
+#include <string>
+
+namespace sveltra {
+
+// What becomes of a line that a removed comment touched and that ends up empty.
+enum class EmptiedLines {
+    Keep,
+    DropZeroLength,  // drop it when it has no bytes at all
+    DropBlank,       // drop it when it holds bytes up to 0x20 only
+};
+
+// Removes comments in place from a joined text (every line followed by CR LF),
+// left to right: a comment runs from the first "<!--" through the first "-->"
+// that starts at or after that opener's third byte, so "<!-->" is whole. An
+// opener without such a closer stays with everything after it; a "-->" before
+// the next opener stays. Linear: one scan, each byte moved at most once.
+// Lines no removal touched are never looked at by `emptied`.
+void RemoveComments(std::string& joined, EmptiedLines emptied);
+
+} // namespace sveltra

@@ -1,0 +1,67 @@
+#include "OneLine.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace sveltra {
+
+void LineEndsToSpaces(std::string& joined)
+{
+    char* s = joined.data();
+    const std::size_t n = joined.size();
+    std::size_t write = 0;
+    for (std::size_t read = 0; read < n;) {
+        const auto* cr = static_cast<const char*>(std::memchr(s + read, '\r', n - read));
+        const std::size_t lineEnd = static_cast<std::size_t>(cr - s);  // a joined text ends with CR LF
+        if (write != read) std::memmove(s + write, s + read, lineEnd - read);
+        write += lineEnd - read;
+        s[write++] = ' ';
+        read = lineEnd + 2;
+    }
+    joined.resize(write);
+}
+
+// Occurrences never overlap (a '<' is never a '>'), so replacing each one
+// found in the original bytes is what a left-to-right replacement gives.
+void CloseTagGaps(std::string& text)
+{
+    char* s = text.data();
+    const std::size_t n = text.size();
+    std::size_t write = 0;
+    std::size_t read = 0;  // bytes before `read` are settled
+    auto dropSpaceBefore = [&](std::size_t lessThan) {
+        const std::size_t keep = lessThan - 1 - read;
+        if (write != read) std::memmove(s + write, s + read, keep);
+        write += keep;
+        read = lessThan;
+    };
+    std::size_t at = 2;  // where a '<' that ends an occurrence may stand
+#if defined(__SSE2__)
+    // Bit i: "> <" ends at at + i. Each block is read before anything is
+    // written over it, and writes stay at least one byte behind the bytes
+    // read: they lag by the number of occurrences replaced.
+    const __m128i gt = _mm_set1_epi8('>');
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i lt = _mm_set1_epi8('<');
+    for (; at + 16 <= n; at += 16) {
+        const __m128i before2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at - 2));
+        const __m128i before1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at - 1));
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+        auto hits = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(before2, gt), _mm_cmpeq_epi8(before1, space)),
+                          _mm_cmpeq_epi8(here, lt))));
+        for (; hits != 0; hits &= hits - 1) dropSpaceBefore(at + static_cast<std::size_t>(std::countr_zero(hits)));
+    }
+#endif
+    for (; at < n; ++at)
+        if (s[at] == '<' && s[at - 1] == ' ' && s[at - 2] == '>') dropSpaceBefore(at);
+    if (write != read) std::memmove(s + write, s + read, n - read);
+    text.resize(write + (n - read));
+}
+
+} // namespace sveltra

@@ -1,0 +1,189 @@
+// The real optimizer and line list against the literal versions of the rules,
+// on random texts rich in the bytes and markers the rules look at.
+
+#include "LineList.h"
+#include "LiteralOptimizer.h"
+#include "OptimizeFile.h"
+#include "TestSupport.h"
+#include "TextRules.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace sveltra::test {
+namespace {
+
+using namespace std::string_literals;
+
+// Pieces that random texts are made of: markers whole and in part, every kind
+// of line end and blank, NUL, the no-break space, and words of every length
+// so that the eight-byte paths see spaces at every offset.
+const std::string kPieces[] = {
+    " ", " ", " ", "  ", "   ", "\t", "\r", "\n", "\r\n", "\r\n", "\n\r", "\0"s, "\xA0", "\x0B", "\x1F",
+    "<!--", "-->", "<!-->", "<!", "--", "-", ">", "<", "!", "> <", "><",
+    "a", "bc", "def", "ghij", "klmnopq", "rstuvwxyzab", "<p>", "</div>",
+};
+
+std::string RandomText(std::mt19937& rng, std::size_t maxPieces)
+{
+    const std::size_t pieces = rng() % (maxPieces + 1);
+    std::string text;
+    for (std::size_t i = 0; i < pieces; ++i) text += kPieces[rng() % std::size(kPieces)];
+    return text;
+}
+
+// Long runs of words and single spaces, the common case of real pages.
+std::string RandomProse(std::mt19937& rng, std::size_t maxWords)
+{
+    const std::size_t words = rng() % (maxWords + 1);
+    std::string text;
+    for (std::size_t i = 0; i < words; ++i) {
+        text.append(1 + rng() % 9, static_cast<char>('a' + rng() % 26));
+        static const char* const kGaps[] = {"  ", "  ", "  ", "\t", "\t", "\r\n", "\r\n", "<!--", "-->", "> <"};
+        const unsigned gap = rng() % 40;
+        text += gap < 30 ? " " : kGaps[gap - 30];
+    }
+    return text;
+}
+
+// Runs the real optimizer and the literal one on `input` for every flag
+// combination; returns false (after reporting) on the first difference.
+bool SameForAllFlags(const std::string& input)
+{
+    // An exactly sized copy, so that the address sanitizer sees any read
+    // past the end (a std::string always has a terminator there).
+    const std::vector<char> exact(input.begin(), input.end());
+    const std::string_view view(exact.data(), exact.size());
+    for (unsigned mask = 0; mask < 32; ++mask) {
+        const ActionFlags flags = FlagsFromMask(mask);
+        const std::string expected = literal::Join(literal::Optimize(input, flags));
+        const std::string actual = OptimizeText(view, flags);
+        if (actual != expected) {
+            ADD_FAILURE() << "flags " << FlagNames(flags) << "\n  input:    " << Notation(input)
+                          << "\n  expected: " << Notation(expected) << "\n  actual:   " << Notation(actual);
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST(Differential, ShortTextsRichInMarkers)
+{
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+        std::mt19937 rng(seed);
+        for (int i = 0; i < 1500; ++i)
+            if (!SameForAllFlags(RandomText(rng, 24))) return;
+    }
+}
+
+TEST(Differential, LongerTextsAndProse)
+{
+    std::mt19937 rng(77);
+    for (int i = 0; i < 60; ++i) {
+        if (!SameForAllFlags(RandomText(rng, 400))) return;
+        if (!SameForAllFlags(RandomProse(rng, 300))) return;
+    }
+}
+
+class DifferentialFiles : public TempDirTest {};
+
+TEST_F(DifferentialFiles, FileAndLinesMatchLiteralResult)
+{
+    std::mt19937 rng(5);
+    LineList workList;
+    const std::string path = PathOf("random.htm");
+    for (int i = 0; i < 96; ++i) {
+        const std::string input = i % 2 ? RandomText(rng, 40) : RandomProse(rng, 40);
+        const ActionFlags flags = FlagsFromMask(static_cast<unsigned>(i) % 32);
+        const literal::Lines expected = literal::Optimize(input, flags);
+        WriteFileBytes(path, input);
+
+        OptimizeFile(workList, path, flags);
+
+        ASSERT_EQ(Notation(ReadFileBytes(path)), Notation(literal::Join(expected)))
+            << FlagNames(flags) << " on " << Notation(input);
+        ASSERT_EQ(workList.Count(), expected.size());
+        for (std::size_t line = 0; line < expected.size(); ++line)
+            ASSERT_EQ(Notation(workList[line]), Notation(expected[line])) << "line " << line;
+    }
+}
+
+TEST(Differential, ReplStrMatchesLiteralReplacement)
+{
+    std::mt19937 rng(11);
+    const std::string patterns[] = {"", " ", "  ", "\r\n", "> <", "<!--", "\0"s, "aa"};
+    for (int i = 0; i < 3000; ++i) {
+        const std::string text = RandomText(rng, 16);
+        const std::string& pattern = patterns[rng() % std::size(patterns)];
+        const std::string replacement = RandomText(rng, 2);
+        ASSERT_EQ(Notation(ReplStr(text, pattern, replacement)),
+                  Notation(pattern.empty() ? text : literal::ReplStr(text, pattern, replacement)))
+            << Notation(text) << " / " << Notation(pattern) << " / " << Notation(replacement);
+    }
+}
+
+// Every operation of the line list against a plain vector of lines; the list
+// switches between its joined and its line-by-line form as it is used.
+TEST(Differential, LineListFollowsVectorModel)
+{
+    std::mt19937 rng(23);
+    auto randomLine = [&] {
+        std::string line = RandomText(rng, 4);
+        std::erase_if(line, [](char c) { return c == '\r' || c == '\n'; });
+        return line;
+    };
+    LineList list;
+    literal::Lines model;
+    for (int step = 0; step < 4000; ++step) {
+        const unsigned op = rng() % 9;
+        const std::size_t i = model.empty() ? 0 : rng() % model.size();
+        if (op == 0) {
+            const std::string text = RandomText(rng, 12);
+            list.SetText(text);
+            model = literal::Split(text);
+        } else if (op == 1) {
+            const std::string line = randomLine();
+            list.Add(line);
+            model.push_back(line);
+        } else if (op == 2 && !model.empty()) {
+            const std::string line = randomLine();
+            list.Put(i, line);
+            model[i] = line;
+        } else if (op == 3 && !model.empty()) {
+            list.Delete(i);
+            model.erase(model.begin() + static_cast<std::ptrdiff_t>(i));
+        } else if (op == 4 && !model.empty()) {
+            ASSERT_EQ(list[i], model[i]);
+        } else if (op == 5) {
+            list.AdoptJoinedText(literal::Join(model));
+        } else if (op == 6 && rng() % 8 == 0) {
+            list.Clear();
+            model.clear();
+        } else if (op == 7) {
+            const std::string copy = list.Text();
+            list.SetText(copy);  // a split after a join gives the same lines
+        }
+        ASSERT_EQ(list.Count(), model.size()) << "step " << step;
+        ASSERT_EQ(list.TextSize(), literal::Join(model).size()) << "step " << step;
+        ASSERT_EQ(Notation(list.Text()), Notation(literal::Join(model))) << "step " << step;
+    }
+}
+
+TEST(Differential, SplitAndJoinMatchLiteralRules)
+{
+    std::mt19937 rng(31);
+    for (int i = 0; i < 3000; ++i) {
+        const std::string text = RandomText(rng, 20);
+        LineList list;
+        list.SetText(text);
+        const literal::Lines lines = literal::Split(text);
+        ASSERT_EQ(list.Count(), lines.size()) << Notation(text);
+        for (std::size_t line = 0; line < lines.size(); ++line) ASSERT_EQ(list[line], lines[line]);
+        ASSERT_EQ(list.Text(), literal::Join(lines));
+    }
+}
+
+} // namespace
+} // namespace sveltra::test

@@ -1,0 +1,134 @@
+#include "TestSupport.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace sveltra::test {
+
+std::string Bytes(std::string_view notation)
+{
+    static const std::pair<std::string_view, char> kNamed[] = {
+        {"[SP]", ' '}, {"[TAB]", '\t'}, {"[CR]", '\r'}, {"[LF]", '\n'}};
+    std::string bytes;
+    for (std::size_t i = 0; i < notation.size();) {
+        bool named = false;
+        for (const auto& [name, byte] : kNamed) {
+            if (notation.substr(i, name.size()) == name) {
+                bytes += byte;
+                i += name.size();
+                named = true;
+                break;
+            }
+        }
+        if (named) continue;
+        if (notation.substr(i, 3) == "[0x" && i + 6 <= notation.size() && notation[i + 5] == ']') {
+            bytes += static_cast<char>(std::stoi(std::string(notation.substr(i + 3, 2)), nullptr, 16));
+            i += 6;
+            continue;
+        }
+        bytes += notation[i++];
+    }
+    return bytes;
+}
+
+std::string Notation(std::string_view bytes)
+{
+    std::string out;
+    for (char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == ' ') out += "[SP]";
+        else if (c == '\t') out += "[TAB]";
+        else if (c == '\r') out += "[CR]";
+        else if (c == '\n') out += "[LF]";
+        else if (u < 0x20 || u >= 0x7f || c == '[') {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "[0x%02X]", u);
+            out += hex;
+        } else out += c;
+    }
+    return out;
+}
+
+ActionFlags FlagsFromNames(std::string_view names)
+{
+    ActionFlags flags = ActionFlags::none();
+    std::stringstream list{std::string(names)};
+    for (std::string name; std::getline(list, name, ',');) {
+        if (name == "Probels") flags.Probels = true;
+        else if (name == "Probels2") flags.Probels2 = true;
+        else if (name == "Comments") flags.Comments = true;
+        else if (name == "Empty") flags.Empty = true;
+        else if (name == "Return") flags.Return = true;
+        else ADD_FAILURE() << "unknown flag " << name;
+    }
+    return flags;
+}
+
+std::string FlagNames(ActionFlags flags)
+{
+    std::string names;
+    auto add = [&](bool set, const char* name) {
+        if (!set) return;
+        if (!names.empty()) names += ',';
+        names += name;
+    };
+    add(flags.Probels, "Probels");
+    add(flags.Probels2, "Probels2");
+    add(flags.Comments, "Comments");
+    add(flags.Empty, "Empty");
+    add(flags.Return, "Return");
+    return names.empty() ? "none" : names;
+}
+
+ActionFlags FlagsFromMask(unsigned mask)
+{
+    return {(mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0, (mask & 16) != 0};
+}
+
+void TempDirTest::SetUp()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "sveltra-test-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+}
+
+void TempDirTest::TearDown()
+{
+    if (dir_.empty()) return;
+    // Give write bits back so that read-only fixtures can be removed.
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_, ignored))
+        if (entry.is_regular_file(ignored) && !entry.is_symlink(ignored))
+            std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(dir_, ignored);
+}
+
+void WriteFileBytes(const std::string& path, std::string_view bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << "cannot write " << path;
+}
+
+std::string ReadFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in.good()) << "cannot read " << path;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> FolderEntries(const std::string& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace sveltra::test

@@ -1,0 +1,57 @@
+#pragma once
+// Helpers shared by the optimizer's tests: a fresh folder per test, whole-file
+// bytes, the bracket notation for bytes, and exact error texts.
+
+#include "ActionFlags.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sveltra::test {
+
+// Expects `statement` to throw `type` whose what() is exactly `text`.
+#define EXPECT_THROW_MSG(statement, type, text)                                    \
+    do {                                                                           \
+        try {                                                                      \
+            statement;                                                             \
+            ADD_FAILURE() << "no " #type " from " #statement;                      \
+        } catch (const type& error) {                                              \
+            EXPECT_EQ(std::string(error.what()), std::string(text));              \
+        } catch (const std::exception& other) {                                    \
+            ADD_FAILURE() << "unexpected exception from " #statement ": " << other.what(); \
+        }                                                                          \
+    } while (false)
+
+// Bytes written with [SP], [TAB], [CR], [LF] and [0xNN]; every other
+// character stands for its own byte.
+std::string Bytes(std::string_view notation);
+// The reverse, for readable failure messages.
+std::string Notation(std::string_view bytes);
+
+// Flags from names such as "Probels,Comments"; "" is no flag at all.
+ActionFlags FlagsFromNames(std::string_view names);
+std::string FlagNames(ActionFlags flags);
+// The 32 combinations, bit 0 Probels ... bit 4 Return.
+ActionFlags FlagsFromMask(unsigned mask);
+
+// A fresh folder, removed with everything in it when the test ends.
+class TempDirTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::string PathOf(std::string_view name) const { return dir_ + "/" + std::string(name); }
+    const std::string& Dir() const { return dir_; }
+
+private:
+    std::string dir_;
+};
+
+void WriteFileBytes(const std::string& path, std::string_view bytes);
+std::string ReadFileBytes(const std::string& path);
+// Names in a folder (dot files included), sorted.
+std::vector<std::string> FolderEntries(const std::string& dir);
+
+} // namespace sveltra::test
