@@ -80,10 +80,8 @@ private:
         } catch (const std::exception& e) {
             return Fail(Describe(e));
         }
-        // The saved bytes are the lines, each with CR LF; no second look at the file.
-        std::uint64_t sizeAfter = 0;
-        for (std::size_t i = 0; i < workList_.Count(); ++i) sizeAfter += workList_[i].size() + 2;
-        Done(path, sizeBefore, sizeAfter);
+        // The saved bytes are the list's joined text; no second look at the file.
+        Done(path, sizeBefore, workList_.TextSize());
     }
 
     void RunStandardStreams()
