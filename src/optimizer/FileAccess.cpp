@@ -1,5 +1,6 @@
 #include "FileAccess.h"
 
+#include "FileDescriptor.h"
 #include "MemoryAdvice.h"
 #include "PlatformErrors.h"
 
@@ -15,23 +16,6 @@
 
 namespace sveltra {
 namespace {
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    // Closes now so that a failing close can be reported.
-    bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
-
-private:
-    int fd_;
-};
 
 // The temporary file of a replacement: removed unless it was renamed into place.
 class TemporaryFile {
@@ -103,7 +87,7 @@ void WriteAll(int fd, std::string_view bytes)
 void SyncFolder(const std::string& file)
 {
     std::string folder = FolderOf(file);
-    Descriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     // Best effort: the rename is already done, and some file systems refuse this.
     if (dir.get() >= 0) ::fsync(dir.get());
 }
@@ -113,7 +97,7 @@ void SyncFolder(const std::string& file)
 std::string ReadWholeFile(const std::string& path)
 {
     // O_NONBLOCK so that a FIFO without a writer cannot hold the open.
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) throw EFOpenError(path);
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) throw EFOpenError(path);
@@ -150,7 +134,7 @@ void ReplaceFileContent(const std::string& path, std::string_view bytes)
     // A dot name keeps the half-written file out of every file list.
     std::string name = target.substr(FolderOf(target).size());
     TemporaryFile temp(FolderOf(target) + "." + name + ".XXXXXX");
-    Descriptor fd(temp.create());
+    FileDescriptor fd(temp.create());
     if (fd.get() < 0) throw EFCreateError(path);
 
     if (exists) {
