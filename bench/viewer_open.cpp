@@ -100,9 +100,19 @@ void BM_WrapOnUtf8(benchmark::State& state)
     }
 }
 
+// At this width hardly a line fits, and nearly every one is laid out.
+void BM_WrapOnNarrowUtf8(benchmark::State& state)
+{
+    const QSize size = Form3->size();
+    Form3->resize(250, size.height());
+    BM_WrapOnUtf8(state);
+    Form3->resize(size);
+}
+
 BENCHMARK(BM_OpenUtf8CrLf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_OpenWindows1251Lf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_WrapOnUtf8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_WrapOnNarrowUtf8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 

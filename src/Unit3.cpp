@@ -4,6 +4,7 @@
 #include "ErrorGuard.h"
 #include "FileAccess.h"
 #include "FileListBox.h"
+#include "PlainTextView.h"
 #include "Unit1.h"
 #include "ViewerText.h"
 #include "WindowShow.h"
@@ -11,9 +12,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QPlainTextDocumentLayout>
-#include <QTextBlock>
-#include <QTextLayout>
 
 #include <string>
 
@@ -96,7 +94,7 @@ void TForm3::N_NextClick()
 void TForm3::N_WrapClick()
 {
     const bool wrap = !WrapOn();
-    ui->REdit->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    ui->REdit->setWordWrap(wrap);
     // The button toggles itself when clicked; its look follows the wrap flag
     // alone, whichever way the command came.
     ui->TBut_Wrap->setChecked(wrap);
@@ -107,13 +105,9 @@ void TForm3::N_CloseClick() { hide(); }
 
 void TForm3::N_CopyClick()
 {
-    const QString selected = ui->REdit->textCursor().selectedText();
-    if (selected.isEmpty())
-        return;
-    // The text area marks a line break inside a selection with U+2029.
-    QString text = selected;
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    sveltra::desktop().setClipboardText(text);
+    const QString selected = ui->REdit->selectedText();
+    if (!selected.isEmpty())
+        sveltra::desktop().setClipboardText(selected);
 }
 
 void TForm3::FormResize()
@@ -128,38 +122,25 @@ void TForm3::resizeEvent(QResizeEvent* event)
     sveltra::runGuarded(this, [this] { FormResize(); });
 }
 
-bool TForm3::WrapOn() const { return ui->REdit->lineWrapMode() != QPlainTextEdit::NoWrap; }
+bool TForm3::WrapOn() const { return ui->REdit->wordWrap(); }
 
-int TForm3::LineCount()
+qsizetype TForm3::LineCount()
 {
-    const QTextDocument* document = ui->REdit->document();
-    if (!WrapOn()) {
-        // One display line per text line; a block's length counts its break.
-        const int lines = document->blockCount();
-        return document->lastBlock().length() == 1 ? lines - 1 : lines;
-    }
-
-    // Laid out, the text may come to need the vertical scroll bar, which
-    // narrows the text area and makes it lay the text out anew. The scroll
-    // bars follow the text's size through queued calls: let them settle and
-    // count again at the new width.
-    const auto* layout = qobject_cast<QPlainTextDocumentLayout*>(document->documentLayout());
-    int lines = 0;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const int width = ui->REdit->viewport()->width();
-        lines = 0;
-        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-            layout->ensureBlockLayout(block);
-            lines += block.layout()->lineCount();
-        }
-        const QTextLayout* last = document->lastBlock().layout();
-        if (last->lineCount() > 0 && last->lineAt(last->lineCount() - 1).textLength() == 0)
-            --lines;
-        QCoreApplication::sendPostedEvents(ui->REdit, QEvent::MetaCall);
-        if (ui->REdit->viewport()->width() == width)
+    // With wrapping on, the text may come to need the vertical scroll bar,
+    // which narrows the text area, and the text wraps anew. The scroll bars
+    // follow the text's size through queued calls: let them settle and count
+    // again at the new width.
+    sveltra::PlainTextView* text = ui->REdit;
+    qsizetype lines = text->displayLineCount();
+    for (int attempt = 0; WrapOn() && attempt < 3; ++attempt) {
+        const int width = text->viewport()->width();
+        QCoreApplication::sendPostedEvents(text, QEvent::MetaCall);
+        if (text->viewport()->width() == width)
             break;
+        lines = text->displayLineCount();
     }
-    return lines;
+    // A last line that is empty is not counted; it is one display line.
+    return text->lineText(text->lineCount() - 1).isEmpty() ? lines - 1 : lines;
 }
 
 void TForm3::ShowLineCount()

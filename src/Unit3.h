@@ -30,7 +30,7 @@ protected:
 
 private:
     bool WrapOn() const;
-    int LineCount();
+    qsizetype LineCount();
     void ShowLineCount();
 
     Ui::TForm3* ui;

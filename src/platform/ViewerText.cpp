@@ -86,8 +86,13 @@ std::string NormaliseLineBreaks(std::string bytes)
 
 QString DecodeViewerText(std::string_view bytes)
 {
+    // Checking first costs far less than decoding a file that turns out not
+    // to be UTF-8.
+    const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    if (!view.isValidUtf8())
+        return DecodeWindows1251(bytes);
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = utf8.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    QString text = utf8.decode(view);
     if (utf8.hasError())
         return DecodeWindows1251(bytes);
 

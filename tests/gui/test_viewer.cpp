@@ -3,6 +3,7 @@
 
 #include "ErrorGuard.h"
 #include "FileListBox.h"
+#include "PlainTextView.h"
 #include "Startup.h"
 #include "Unit1.h"
 #include "Unit3.h"
@@ -10,14 +11,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTextLayout>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
@@ -40,14 +42,16 @@ QString Caption(const QString& path) { return QStringLiteral("Просмотр �
 
 // The display lines of the text area's text at its present width, laid out
 // afresh, not counting an empty last line.
-int DisplayLines(const QPlainTextEdit* text)
+int DisplayLines(const sveltra::PlainTextView* text)
 {
-    const qreal width = text->viewport()->width() - 2 * text->document()->documentMargin();
+    const qreal width = text->viewport()->width() - 2 * sveltra::PlainTextView::kMargin;
     const QStringList lines = text->toPlainText().split(QLatin1Char('\n'));
     int count = 0;
     for (const QString& line : lines) {
-        QTextLayout layout(line, text->document()->defaultFont());
-        layout.setTextOption(text->document()->defaultTextOption());
+        QTextLayout layout(line, text->font());
+        QTextOption wrapping;
+        wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(wrapping);
         layout.beginLayout();
         for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
             row.setLineWidth(width);
@@ -75,11 +79,13 @@ private slots:
     void previousAndNextBeepOnAnEmptyList();
     void shortcutsComeBeforeTheTextArea();
     void copyPutsTheSelectionOnTheClipboard();
+    void rightClickOpensTheCopyMenu();
     void escapeHidesAndTheNextLoadShowsItInPlace();
     void loadIntoVisibleViewerKeepsMainWindowActive();
     void fileDeletedAfterListing();
     void fileThatCannotBeOpened();
     void toolButtonsHavePictures();
+    void textAreaIsLightGreyInTheWindowsFont();
 
 private:
     // Writes the files into a fresh folder and lists it in the main window.
@@ -98,7 +104,7 @@ private:
             qFatal("viewer has no %s", name);
         return child;
     }
-    QPlainTextEdit* Text() const { return Child<QPlainTextEdit>("REdit"); }
+    sveltra::PlainTextView* Text() const { return Child<sveltra::PlainTextView>("REdit"); }
     QString SizeLabel() const { return Child<QLabel>("Lab_Size")->text(); }
     QString CountLabel() const { return Child<QLabel>("Lab_SCount")->text(); }
 
@@ -322,15 +328,12 @@ void ViewerTest::shortcutsComeBeforeTheTextArea()
     ViewSelected(1);
 
     // With the modifiers not exactly Ctrl, the key stays with the text area.
-    QTextCursor caret = Text()->textCursor();
-    caret.setPosition(10);
-    Text()->setTextCursor(caret);
+    Text()->setCursorPosition(10);
     Press(Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(Form1->FLBox->ItemIndex(), 1);
-    QCOMPARE(Text()->textCursor().selectedText(), QStringLiteral("five "));
+    QCOMPARE(Text()->selectedText(), QStringLiteral("five "));
 
-    caret.setPosition(10);
-    Text()->setTextCursor(caret);
+    Text()->setCursorPosition(10);
     Press(Qt::Key_Left, Qt::ControlModifier);
     QCOMPARE(Form1->FLBox->ItemIndex(), 0);
     QCOMPARE(Text()->toPlainText(), QStringLiteral("one two three"));
@@ -358,15 +361,33 @@ void ViewerTest::copyPutsTheSelectionOnTheClipboard()
     Press(Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(desktop_.clipboard, QStringList());
 
-    QTextCursor selection = Text()->textCursor();
-    selection.setPosition(1);
-    selection.setPosition(7, QTextCursor::KeepAnchor);
-    Text()->setTextCursor(selection);
+    Text()->setCursorPosition(1);
+    Text()->setCursorPosition(7, sveltra::PlainTextView::KeepAnchor);
     Press(Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(desktop_.clipboard, QStringList{QStringLiteral("b\ncd\ne")});
 
     QVERIFY(Text()->actions().contains(Child<QAction>("N_Copy")));
     QCOMPARE(Child<QAction>("N_Copy")->text(), QStringLiteral("Копировать"));
+}
+
+void ViewerTest::rightClickOpensTheCopyMenu()
+{
+    List({{QStringLiteral("a.htm"), "ab"}});
+    ViewSelected(0);
+
+    // The menu runs its own event loop; read it and close it from there.
+    const auto shown = std::make_shared<QStringList>();
+    QTimer::singleShot(0, [shown] {
+        if (QWidget* menu = QApplication::activePopupWidget()) {
+            for (const QAction* action : menu->actions())
+                *shown << action->text();
+            menu->close();
+        }
+    });
+    QWidget* area = Text()->viewport();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 10), area->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(area, &click);
+    QCOMPARE(*shown, QStringList{QStringLiteral("Копировать")});
 }
 
 void ViewerTest::escapeHidesAndTheNextLoadShowsItInPlace()
@@ -462,6 +483,15 @@ void ViewerTest::toolButtonsHavePictures()
                 drawn += qAlpha(picture.pixel(x, y)) > 0;
         QVERIFY2(drawn > 20, name);
     }
+}
+
+void ViewerTest::textAreaIsLightGreyInTheWindowsFont()
+{
+    List({{QStringLiteral("a.htm"), "A"}});
+    ViewSelected(0);
+    const QImage shown = Text()->viewport()->grab().toImage();
+    QCOMPARE(shown.pixelColor(shown.width() - 2, shown.height() - 2), QColor(0xE0, 0xE0, 0xE0));
+    QCOMPARE(Text()->font(), Form3->font());
 }
 
 QTEST_MAIN(ViewerTest)

@@ -1,0 +1,908 @@
+#include "PlainTextView.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <limits>
+
+namespace sveltra {
+
+namespace {
+
+// The most characters laid out at once, and how far back from that limit a
+// cut looks for a space.
+constexpr qsizetype kPieceChars = 4096;
+constexpr qsizetype kCutSearch = 256;
+// The line width of a layout that does not wrap: wider than any piece.
+constexpr qreal kUnbounded = 4e6;
+constexpr float kUnknown = std::numeric_limits<float>::infinity();
+
+// Laid out, a line of measurable characters comes within 1 % of the sum of
+// their advances (kerning, rounding), plus the overhang of its last glyph,
+// which wrapping takes into account; a bound leaves 5 % and a line's height.
+constexpr qreal kSlack = 1.05;
+
+bool EndsLine(char16_t c)
+{
+    return c <= u'\r' ? c == u'\n' || c == u'\r' : (c & 0xFFFE) == 0x2028;
+}
+
+// Characters whose room in a line is their own advance: no joining, no
+// reordering, no controls. A line of other characters has to be laid out to
+// know its width.
+bool Measurable(char16_t c)
+{
+    if (c < 0x20)
+        return c == u'\t';
+    if (c < 0x7F)
+        return true;
+    if (c < 0xA0)
+        return false;
+    if (c < 0x0590) // Latin, IPA, Greek, Cyrillic, Armenian
+        return true;
+    if (c >= 0x2000 && c <= 0x200A) // spaces
+        return true;
+    if ((c >= 0x2010 && c <= 0x2027) || (c >= 0x2030 && c <= 0x205E)) // punctuation
+        return true;
+    if (c >= 0x20A0 && c <= 0x218F) // currency, letter-like, number forms
+        return true;
+    return c == 0x2400 || c == 0xFFFD;
+}
+
+// Where the piece that starts at `start` ends, in a line that ends at `end`.
+// A cut goes after a space near the limit when there is one, where wrapping
+// would mostly break anyway, and never inside a surrogate pair or before a mark.
+qsizetype PieceEnd(const QString& text, qsizetype start, qsizetype end)
+{
+    if (end - start <= kPieceChars)
+        return end;
+    const qsizetype limit = start + kPieceChars;
+    for (qsizetype cut = limit; cut > limit - kCutSearch; --cut) {
+        if (text[cut - 1] == u' ')
+            return cut;
+    }
+    qsizetype cut = limit;
+    while (cut > limit - kCutSearch && (text[cut].isLowSurrogate() || text[cut].isMark()))
+        --cut;
+    return cut;
+}
+
+template <typename T>
+void Release(std::vector<T>& v)
+{
+    std::vector<T>().swap(v);
+}
+
+} // namespace
+
+PlainTextView::PlainTextView(QWidget* parent) : QAbstractScrollArea(parent), metrics_(font())
+{
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setCursor(Qt::IBeamCursor);
+    fontChanged();
+}
+
+PlainTextView::~PlainTextView() = default;
+
+void PlainTextView::setPlainText(QString text)
+{
+    text_ = std::move(text);
+    Release(lineStarts_);
+    lineStarts_.push_back(0);
+
+    // One pass over the text: every line break becomes LF, in place, and the
+    // start of the line after it is noted.
+    qsizetype longestLength = 0;
+    longestLine_ = 0;
+    const qsizetype size = text_.size();
+    if (size > 0) {
+        char16_t* chars = reinterpret_cast<char16_t*>(text_.data());
+        qsizetype out = 0;
+        for (qsizetype in = 0; in < size; ++in) {
+            const char16_t c = chars[in];
+            if (!EndsLine(c)) [[likely]] {
+                chars[out++] = c;
+                continue;
+            }
+            if (c == u'\r' && in + 1 < size && chars[in + 1] == u'\n')
+                ++in;
+            if (out - lineStarts_.back() > longestLength) {
+                longestLength = out - lineStarts_.back();
+                longestLine_ = lineCount() - 1;
+            }
+            chars[out++] = u'\n';
+            lineStarts_.push_back(out);
+        }
+        if (out - lineStarts_.back() > longestLength)
+            longestLine_ = lineCount() - 1;
+        if (out < size)
+            text_.truncate(out);
+    }
+    lineStarts_.shrink_to_fit();
+
+    pieces_.clear();
+    Release(widthBounds_);
+    Release(rowStarts_);
+    countedWidth_ = -1;
+    widest_ = estimateWidth(lineText(longestLine_));
+    position_ = anchor_ = 0;
+    wantedX_ = -1;
+    horizontalScrollBar()->setValue(0);
+    relayout(0);
+}
+
+void PlainTextView::clear() { setPlainText(QString()); }
+
+QStringView PlainTextView::lineText(qsizetype line) const
+{
+    return QStringView(text_).mid(lineStart(line), lineEnd(line) - lineStart(line));
+}
+
+void PlainTextView::setWordWrap(bool on)
+{
+    if (on == wrap_)
+        return;
+    const qsizetype top = lineStart(topLine());
+    wrap_ = on;
+    countedWidth_ = -1;
+    horizontalScrollBar()->setValue(0);
+    relayout(top);
+}
+
+qsizetype PlainTextView::displayLineCount() { return rowCount(); }
+
+void PlainTextView::setCursorPosition(qsizetype position, MoveMode mode)
+{
+    wantedX_ = -1;
+    moveCaret(std::clamp<qsizetype>(position, 0, text_.size()), mode);
+}
+
+void PlainTextView::selectAll()
+{
+    anchor_ = 0;
+    position_ = text_.size();
+    wantedX_ = -1;
+    viewport()->update();
+}
+
+QString PlainTextView::selectedText() const
+{
+    const qsizetype from = std::min(anchor_, position_);
+    return text_.mid(from, std::max(anchor_, position_) - from);
+}
+
+// ---- Lines and pieces ----
+
+qsizetype PlainTextView::lineEnd(qsizetype line) const
+{
+    return line + 1 < lineCount() ? lineStarts_[std::size_t(line + 1)] - 1 : text_.size();
+}
+
+qsizetype PlainTextView::lineOf(qsizetype position) const
+{
+    return std::upper_bound(lineStarts_.begin(), lineStarts_.end(), position) - lineStarts_.begin() - 1;
+}
+
+PlainTextView::Pieces* PlainTextView::piecesOf(qsizetype line)
+{
+    const qsizetype start = lineStart(line);
+    const qsizetype end = lineEnd(line);
+    if (end - start <= kPieceChars)
+        return nullptr;
+    const auto [it, added] = pieces_.try_emplace(line);
+    if (added) {
+        for (qsizetype piece = start; piece < end; piece = PieceEnd(text_, piece, end))
+            it->second.starts.push_back(piece);
+    }
+    return &it->second;
+}
+
+qsizetype PlainTextView::pieceCount(qsizetype line)
+{
+    const Pieces* pieces = piecesOf(line);
+    return pieces ? qsizetype(pieces->starts.size()) : 1;
+}
+
+PlainTextView::Piece PlainTextView::pieceAt(qsizetype line, qsizetype index)
+{
+    const Pieces* pieces = piecesOf(line);
+    if (!pieces)
+        return {lineStart(line), lineEnd(line), 0};
+    const auto& starts = pieces->starts;
+    const std::size_t i = std::size_t(index);
+    return {starts[i], i + 1 < starts.size() ? starts[i + 1] : lineEnd(line), index};
+}
+
+PlainTextView::Piece PlainTextView::pieceOf(qsizetype line, qsizetype position)
+{
+    const Pieces* pieces = piecesOf(line);
+    if (!pieces)
+        return pieceAt(line, 0);
+    const auto& starts = pieces->starts;
+    return pieceAt(line, std::upper_bound(starts.begin(), starts.end(), position) - starts.begin() - 1);
+}
+
+qreal PlainTextView::pieceX(qsizetype line, qsizetype index)
+{
+    if (index == 0)
+        return 0;
+    Pieces& pieces = *piecesOf(line);
+    if (pieces.x.empty())
+        pieces.x.push_back(0);
+    while (qsizetype(pieces.x.size()) <= index) {
+        const qsizetype last = qsizetype(pieces.x.size()) - 1;
+        const auto layout = layOut(pieceAt(line, last), false);
+        pieces.x.push_back(pieces.x.back() + layout->lineAt(0).horizontalAdvance());
+    }
+    return pieces.x[std::size_t(index)];
+}
+
+// ---- Layout and display lines ----
+
+std::unique_ptr<QTextLayout> PlainTextView::layOut(const Piece& piece, bool forDrawing) const
+{
+    auto layout = std::make_unique<QTextLayout>(text_.mid(piece.start, piece.end - piece.start), font());
+    QTextOption option;
+    if (wrap_) {
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    } else {
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+    }
+    layout->setTextOption(option);
+    layout->setCacheEnabled(forDrawing);
+    const qreal width = wrap_ ? wrapWidth() : kUnbounded;
+    layout->beginLayout();
+    for (qreal y = 0;; y += lineHeight_) {
+        QTextLine line = layout->createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+    }
+    layout->endLayout();
+    return layout;
+}
+
+qreal PlainTextView::wrapWidth() const { return std::max<qreal>(1, viewport()->width() - 2 * kMargin); }
+
+qsizetype PlainTextView::rowCount()
+{
+    if (!wrap_)
+        return lineCount();
+    ensureRows();
+    return rowStarts_.back();
+}
+
+qsizetype PlainTextView::visibleRows() const
+{
+    return std::max(1, (viewport()->height() - kMargin) / lineHeight_);
+}
+
+qsizetype PlainTextView::topLine() const
+{
+    const qsizetype top = verticalScrollBar()->value();
+    if (!wrap_)
+        return std::min(top, lineCount() - 1);
+    if (rowStarts_.size() != lineStarts_.size() + 1)
+        return 0;
+    return std::upper_bound(rowStarts_.begin(), rowStarts_.end() - 1, top) - rowStarts_.begin() - 1;
+}
+
+void PlainTextView::ensureRows()
+{
+    if (wrap_ && (countedWidth_ != wrapWidth() || rowStarts_.size() != lineStarts_.size() + 1))
+        countRows();
+}
+
+void PlainTextView::countRows()
+{
+    const qreal width = wrapWidth();
+    const qsizetype lines = lineCount();
+    if (qsizetype(widthBounds_.size()) != lines) {
+        widthBounds_.resize(std::size_t(lines));
+        for (qsizetype line = 0; line < lines; ++line)
+            widthBounds_[std::size_t(line)] = widthBound(lineText(line));
+    }
+
+    rowStarts_.resize(std::size_t(lines) + 1);
+    rowStarts_[0] = 0;
+    for (qsizetype line = 0; line < lines; ++line) {
+        // Most lines fit: what they are known to fit in is narrower than the
+        // width, and they need no layout.
+        qsizetype rows = 1;
+        if (widthBounds_[std::size_t(line)] > width && lineEnd(line) > lineStart(line)) {
+            if (Pieces* pieces = piecesOf(line)) {
+                rows = 0;
+                pieces->rows.resize(pieces->starts.size());
+                for (std::size_t i = 0; i < pieces->starts.size(); ++i) {
+                    pieces->rows[i] = layOut(pieceAt(line, qsizetype(i)), false)->lineCount();
+                    rows += pieces->rows[i];
+                }
+            } else {
+                rows = layOut(pieceAt(line, 0), false)->lineCount();
+            }
+        }
+        rowStarts_[std::size_t(line) + 1] = rowStarts_[std::size_t(line)] + rows;
+    }
+    countedWidth_ = width;
+}
+
+float PlainTextView::advance(char16_t c)
+{
+    if (advances_.empty())
+        advances_.assign(0x10000, -1.0f);
+    float& known = advances_[c];
+    if (known < 0)
+        known = float(metrics_.horizontalAdvance(QChar(c)));
+    return known;
+}
+
+qreal PlainTextView::nextTabStop(qreal x) const { return (std::floor(x / tabStop_) + 1) * tabStop_; }
+
+float PlainTextView::widthBound(QStringView line)
+{
+    if (line.size() > kPieceChars)
+        return kUnknown;
+    qreal x = 0;
+    for (const QChar ch : line) {
+        const char16_t c = ch.unicode();
+        if (!Measurable(c))
+            return kUnknown;
+        x = c == u'\t' ? nextTabStop(x * kSlack + lineHeight_) : x + advance(c);
+    }
+    return float(x * kSlack + lineHeight_);
+}
+
+qreal PlainTextView::estimateWidth(QStringView line)
+{
+    qreal x = 0;
+    for (const QChar ch : line)
+        x = ch == u'\t' ? nextTabStop(x) : x + advance(ch.unicode());
+    return x;
+}
+
+PlainTextView::Row PlainTextView::rowAt(qsizetype row)
+{
+    ensureRows();
+    row = std::clamp<qsizetype>(row, 0, rowStarts_.back() - 1);
+    const qsizetype line = std::upper_bound(rowStarts_.begin(), rowStarts_.end(), row) - rowStarts_.begin() - 1;
+    qsizetype within = row - rowStarts_[std::size_t(line)];
+    qsizetype index = 0;
+    if (const Pieces* pieces = piecesOf(line)) {
+        while (std::size_t(index) + 1 < pieces->rows.size() && within >= pieces->rows[std::size_t(index)])
+            within -= pieces->rows[std::size_t(index++)];
+    }
+    return {line, pieceAt(line, index), int(within)};
+}
+
+qsizetype PlainTextView::rowOf(qsizetype position)
+{
+    const qsizetype line = lineOf(position);
+    if (!wrap_)
+        return line;
+    ensureRows();
+    qsizetype row = rowStarts_[std::size_t(line)];
+    if (rowStarts_[std::size_t(line) + 1] - row == 1 || position == lineStart(line))
+        return row;
+    const Piece piece = pieceOf(line, position);
+    if (const Pieces* pieces = piecesOf(line)) {
+        for (qsizetype i = 0; i < piece.index; ++i)
+            row += pieces->rows[std::size_t(i)];
+    }
+    const auto layout = layOut(piece, false);
+    return row + std::max(0, layout->lineForTextPosition(int(position - piece.start)).lineNumber());
+}
+
+qsizetype PlainTextView::positionAt(qsizetype row, qreal x)
+{
+    if (wrap_) {
+        const Row at = rowAt(row);
+        if (at.piece.start == at.piece.end)
+            return at.piece.start;
+        // Right to left, the layout may answer with a place on the row
+        // before; and the end of a row that wraps shows on the next row.
+        const auto layout = layOut(at.piece, false);
+        const QTextLine line = layout->lineAt(at.lineInPiece);
+        const qsizetype first = at.piece.start + line.textStart();
+        qsizetype last = first + line.textLength();
+        if (last < lineEnd(at.line) && last > first)
+            --last;
+        qsizetype position = std::clamp<qsizetype>(at.piece.start + line.xToCursor(x), first, last);
+        if (position > first && text_[position].isLowSurrogate())
+            --position;
+        return position;
+    }
+    const qsizetype line = std::clamp<qsizetype>(row, 0, lineCount() - 1);
+    const qsizetype count = pieceCount(line);
+    qsizetype index = 0;
+    while (index + 1 < count && pieceX(line, index + 1) <= x)
+        ++index;
+    const Piece piece = pieceAt(line, index);
+    if (piece.start == piece.end)
+        return piece.start;
+    return piece.start + layOut(piece, false)->lineAt(0).xToCursor(x - pieceX(line, index));
+}
+
+qsizetype PlainTextView::positionAtPoint(QPoint point)
+{
+    const qsizetype below = qsizetype(std::floor(qreal(point.y() - kMargin) / lineHeight_));
+    const qsizetype row = std::clamp<qsizetype>(verticalScrollBar()->value() + below, 0, rowCount() - 1);
+    return positionAt(row, point.x() - kMargin + horizontalScrollBar()->value());
+}
+
+qreal PlainTextView::caretX(qsizetype position)
+{
+    const qsizetype line = lineOf(position);
+    const Piece piece = pieceOf(line, position);
+    if (piece.start == piece.end)
+        return 0;
+    const auto layout = layOut(piece, false);
+    const int at = int(position - piece.start);
+    return (wrap_ ? 0 : pieceX(line, piece.index)) + layout->lineForTextPosition(at).cursorToX(at);
+}
+
+qsizetype PlainTextView::rowStartPosition(qsizetype row)
+{
+    if (!wrap_)
+        return lineStart(row);
+    const Row at = rowAt(row);
+    if (at.lineInPiece == 0)
+        return at.piece.start;
+    return at.piece.start + layOut(at.piece, false)->lineAt(at.lineInPiece).textStart();
+}
+
+qsizetype PlainTextView::rowEndPosition(qsizetype row)
+{
+    if (!wrap_)
+        return lineEnd(row);
+    const Row at = rowAt(row);
+    if (at.piece.start == at.piece.end)
+        return at.piece.start;
+    const auto layout = layOut(at.piece, false);
+    const QTextLine line = layout->lineAt(at.lineInPiece);
+    const qsizetype end = at.piece.start + line.textStart() + line.textLength();
+    // The end of a row that wraps is where the next row starts, and a caret
+    // there shows on that row: stop before the character that ends this one.
+    return end < lineEnd(at.line) ? end - 1 : end;
+}
+
+qsizetype PlainTextView::wordStep(qsizetype position, bool forward)
+{
+    const qsizetype line = lineOf(position);
+    if (!forward && position == lineStart(line))
+        return std::max<qsizetype>(0, position - 1);
+    if (forward && position == lineEnd(line))
+        return std::min(position + 1, text_.size());
+    Piece piece = pieceOf(line, position);
+    if (!forward && position == piece.start)
+        piece = pieceAt(line, piece.index - 1);
+    // Word boundaries come from the text alone; nothing needs laying out.
+    const QTextLayout words(text_.mid(piece.start, piece.end - piece.start), font());
+    const int at = int(position - piece.start);
+    return piece.start + (forward ? words.nextCursorPosition(at, QTextLayout::SkipWords)
+                                  : words.previousCursorPosition(at, QTextLayout::SkipWords));
+}
+
+qsizetype PlainTextView::moved(Move move, MoveMode mode)
+{
+    const qsizetype size = text_.size();
+    switch (move) {
+    case Move::Left:
+        if (mode == MoveAnchor && hasSelection())
+            return std::min(anchor_, position_);
+        if (position_ >= 2 && text_[position_ - 1].isLowSurrogate() && text_[position_ - 2].isHighSurrogate())
+            return position_ - 2;
+        return std::max<qsizetype>(0, position_ - 1);
+    case Move::Right:
+        if (mode == MoveAnchor && hasSelection())
+            return std::max(anchor_, position_);
+        if (position_ + 1 < size && text_[position_].isHighSurrogate() && text_[position_ + 1].isLowSurrogate())
+            return position_ + 2;
+        return std::min(size, position_ + 1);
+    case Move::WordLeft:
+        return wordStep(position_, false);
+    case Move::WordRight:
+        return wordStep(position_, true);
+    case Move::Up:
+    case Move::Down:
+    case Move::PageUp:
+    case Move::PageDown: {
+        const bool up = move == Move::Up || move == Move::PageUp;
+        const bool page = move == Move::PageUp || move == Move::PageDown;
+        if (wantedX_ < 0)
+            wantedX_ = caretX(position_);
+        const qsizetype step = page ? visibleRows() : 1;
+        const qsizetype row = rowOf(position_) + (up ? -step : step);
+        if (page) {
+            QScrollBar* bar = verticalScrollBar();
+            bar->setValue(int(std::clamp<qsizetype>(bar->value() + (up ? -step : step), 0, bar->maximum())));
+        }
+        if (row < 0)
+            return page ? positionAt(0, wantedX_) : 0;
+        if (row >= rowCount())
+            return page ? positionAt(rowCount() - 1, wantedX_) : size;
+        return positionAt(row, wantedX_);
+    }
+    case Move::RowStart:
+        return rowStartPosition(rowOf(position_));
+    case Move::RowEnd:
+        return rowEndPosition(rowOf(position_));
+    case Move::Start:
+        return 0;
+    case Move::End:
+        return size;
+    }
+    return position_;
+}
+
+// ---- Keeping the view in step ----
+
+void PlainTextView::relayout(qsizetype keepAtTop)
+{
+    ensureRows();
+    updateScrollBars();
+    verticalScrollBar()->setValue(int(std::min<qsizetype>(rowOf(keepAtTop), INT_MAX)));
+    viewport()->update();
+}
+
+void PlainTextView::fontChanged()
+{
+    const qsizetype top = lineStart(topLine());
+    metrics_ = QFontMetricsF(font());
+    lineHeight_ = std::max(1, int(std::ceil(metrics_.height())));
+    // A tab alone reaches the first tab stop, wherever the layout puts them.
+    QTextLayout tab(QStringLiteral("\t"), font());
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    tab.setTextOption(option);
+    tab.beginLayout();
+    QTextLine line = tab.createLine();
+    line.setLineWidth(kUnbounded);
+    tab.endLayout();
+    tabStop_ = std::max<qreal>(1, line.horizontalAdvance());
+    Release(advances_);
+    Release(widthBounds_);
+    countedWidth_ = -1;
+    for (auto& [line, pieces] : pieces_) {
+        pieces.x.clear();
+        pieces.rows.clear();
+    }
+    widest_ = estimateWidth(lineText(longestLine_));
+    relayout(top);
+}
+
+void PlainTextView::updateScrollBars()
+{
+    const qsizetype visible = visibleRows();
+    QScrollBar* vertical = verticalScrollBar();
+    vertical->setRange(0, int(std::clamp<qsizetype>(rowCount() - visible, 0, INT_MAX)));
+    vertical->setPageStep(int(visible));
+    vertical->setSingleStep(1);
+
+    QScrollBar* horizontal = horizontalScrollBar();
+    if (wrap_) {
+        horizontal->setRange(0, 0);
+        return;
+    }
+    // One pixel more than the text for a caret after its end.
+    const qreal over = widest_ + 2 * kMargin + 1 - viewport()->width();
+    horizontal->setRange(0, int(std::clamp<qreal>(std::ceil(over), 0, INT_MAX / 2)));
+    horizontal->setPageStep(viewport()->width());
+    horizontal->setSingleStep(std::max(1, 2 * QFontMetrics(font()).averageCharWidth()));
+}
+
+void PlainTextView::ensureCaretVisible()
+{
+    QScrollBar* vertical = verticalScrollBar();
+    const qsizetype row = rowOf(position_);
+    const qsizetype visible = visibleRows();
+    if (row < vertical->value())
+        vertical->setValue(int(row));
+    else if (row >= vertical->value() + visible)
+        vertical->setValue(int(row - visible + 1));
+    if (wrap_)
+        return;
+
+    const qreal x = caretX(position_);
+    if (x > widest_) {
+        widest_ = x;
+        updateScrollBars();
+    }
+    QScrollBar* horizontal = horizontalScrollBar();
+    const int room = viewport()->width() - 2 * kMargin;
+    if (x < horizontal->value())
+        horizontal->setValue(int(std::floor(x)));
+    else if (x + 1 > horizontal->value() + room)
+        horizontal->setValue(int(std::ceil(x + 1 - room)));
+}
+
+void PlainTextView::moveCaret(qsizetype position, MoveMode mode)
+{
+    position_ = position;
+    if (mode == MoveAnchor)
+        anchor_ = position;
+    restartBlink();
+    ensureCaretVisible();
+    viewport()->update();
+}
+
+void PlainTextView::restartBlink()
+{
+    if (!focused_)
+        return;
+    caretShown_ = true;
+    const int flash = QApplication::cursorFlashTime();
+    if (flash >= 2)
+        blinkTimer_.start(flash / 2, this);
+    else
+        blinkTimer_.stop();
+}
+
+// ---- Events ----
+
+void PlainTextView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Text));
+    const QRect clip = event->rect();
+    const int height = viewport()->height();
+    const qsizetype top = verticalScrollBar()->value();
+
+    if (!wrap_) {
+        const qreal left = kMargin - horizontalScrollBar()->value();
+        const qreal widest = widest_;
+        qreal y = kMargin;
+        for (qsizetype line = top; line < lineCount() && y < height; ++line, y += lineHeight_) {
+            if (y + lineHeight_ <= clip.top() || y > clip.bottom())
+                continue;
+            const qsizetype count = pieceCount(line);
+            for (qsizetype i = 0; i < count; ++i) {
+                const qreal x = left + pieceX(line, i);
+                if (x > clip.right())
+                    break;
+                if (i + 1 < count && left + pieceX(line, i + 1) < clip.left())
+                    continue;
+                const qreal width = drawPiece(painter, pieceAt(line, i), line, QPointF(x, y), clip);
+                if (i + 1 == count)
+                    widest_ = std::max(widest_, x - left + width);
+            }
+        }
+        // A line wider than known came into view: the scroll bar grows after
+        // this paint, not in the middle of it.
+        if (widest_ > widest)
+            QMetaObject::invokeMethod(this, &PlainTextView::updateScrollBars, Qt::QueuedConnection);
+        return;
+    }
+
+    ensureRows();
+    const Row first = rowAt(top);
+    qreal y = kMargin + qreal(rowStarts_[std::size_t(first.line)] - top) * lineHeight_;
+    for (qsizetype line = first.line; line < lineCount() && y < height; ++line) {
+        const qsizetype count = pieceCount(line);
+        const Pieces* pieces = count > 1 ? piecesOf(line) : nullptr;
+        for (qsizetype i = 0; i < count && y < height; ++i) {
+            const qsizetype rows = pieces ? pieces->rows[std::size_t(i)]
+                                          : rowStarts_[std::size_t(line) + 1] - rowStarts_[std::size_t(line)];
+            if (y + qreal(rows) * lineHeight_ > clip.top() && y <= clip.bottom())
+                drawPiece(painter, pieceAt(line, i), line, QPointF(kMargin, y), clip);
+            y += qreal(rows) * lineHeight_;
+        }
+    }
+}
+
+qreal PlainTextView::drawPiece(QPainter& painter, const Piece& piece, qsizetype line, QPointF origin, const QRect& clip)
+{
+    const qsizetype from = std::min(anchor_, position_);
+    const qsizetype to = std::max(anchor_, position_);
+    const bool lastPiece = piece.end == lineEnd(line);
+    const bool caretHere = focused_ && caretShown_ && position_ >= piece.start &&
+                           (position_ < piece.end || (position_ == piece.end && lastPiece));
+    // A selected line break shows as a selected space after the line.
+    const bool breakSelected = focused_ && lastPiece && from <= piece.end && piece.end < to;
+
+    if (piece.start == piece.end) {
+        if (breakSelected)
+            painter.fillRect(QRectF(origin, QSizeF(metrics_.horizontalAdvance(u' '), lineHeight_)),
+                             palette().highlight());
+        if (caretHere)
+            painter.fillRect(QRectF(origin, QSizeF(1, lineHeight_)), painter.pen().brush());
+        return 0;
+    }
+
+    const auto layout = layOut(piece, true);
+    QList<QTextLayout::FormatRange> selections;
+    if (focused_ && std::max(from, piece.start) < std::min(to, piece.end)) {
+        QTextLayout::FormatRange range;
+        range.start = int(std::max(from, piece.start) - piece.start);
+        range.length = int(std::min(to, piece.end) - piece.start) - range.start;
+        range.format.setBackground(palette().highlight());
+        range.format.setForeground(palette().highlightedText());
+        selections.append(range);
+    }
+    layout->draw(&painter, origin, selections, clip);
+    if (breakSelected) {
+        const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+        const qreal x = last.cursorToX(int(piece.end - piece.start));
+        painter.fillRect(QRectF(origin + QPointF(x, last.y()), QSizeF(metrics_.horizontalAdvance(u' '), lineHeight_)),
+                         palette().highlight());
+    }
+    if (caretHere)
+        layout->drawCursor(&painter, origin, int(position_ - piece.start), 1);
+    return layout->lineAt(0).horizontalAdvance();
+}
+
+void PlainTextView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    if (wrap_ && countedWidth_ != wrapWidth()) {
+        const qsizetype top = lineStart(topLine());
+        relayout(top);
+    } else {
+        updateScrollBars();
+    }
+}
+
+void PlainTextView::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fontChanged();
+}
+
+void PlainTextView::scrollContentsBy(int, int) { viewport()->update(); }
+
+void PlainTextView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        return;
+    }
+    static constexpr struct {
+        QKeySequence::StandardKey key;
+        Move move;
+        MoveMode mode;
+    } kMoves[] = {
+        {QKeySequence::MoveToPreviousChar, Move::Left, MoveAnchor},
+        {QKeySequence::MoveToNextChar, Move::Right, MoveAnchor},
+        {QKeySequence::MoveToPreviousWord, Move::WordLeft, MoveAnchor},
+        {QKeySequence::MoveToNextWord, Move::WordRight, MoveAnchor},
+        {QKeySequence::MoveToPreviousLine, Move::Up, MoveAnchor},
+        {QKeySequence::MoveToNextLine, Move::Down, MoveAnchor},
+        {QKeySequence::MoveToPreviousPage, Move::PageUp, MoveAnchor},
+        {QKeySequence::MoveToNextPage, Move::PageDown, MoveAnchor},
+        {QKeySequence::MoveToStartOfLine, Move::RowStart, MoveAnchor},
+        {QKeySequence::MoveToEndOfLine, Move::RowEnd, MoveAnchor},
+        {QKeySequence::MoveToStartOfDocument, Move::Start, MoveAnchor},
+        {QKeySequence::MoveToEndOfDocument, Move::End, MoveAnchor},
+        {QKeySequence::SelectPreviousChar, Move::Left, KeepAnchor},
+        {QKeySequence::SelectNextChar, Move::Right, KeepAnchor},
+        {QKeySequence::SelectPreviousWord, Move::WordLeft, KeepAnchor},
+        {QKeySequence::SelectNextWord, Move::WordRight, KeepAnchor},
+        {QKeySequence::SelectPreviousLine, Move::Up, KeepAnchor},
+        {QKeySequence::SelectNextLine, Move::Down, KeepAnchor},
+        {QKeySequence::SelectPreviousPage, Move::PageUp, KeepAnchor},
+        {QKeySequence::SelectNextPage, Move::PageDown, KeepAnchor},
+        {QKeySequence::SelectStartOfLine, Move::RowStart, KeepAnchor},
+        {QKeySequence::SelectEndOfLine, Move::RowEnd, KeepAnchor},
+        {QKeySequence::SelectStartOfDocument, Move::Start, KeepAnchor},
+        {QKeySequence::SelectEndOfDocument, Move::End, KeepAnchor},
+    };
+    for (const auto& entry : kMoves) {
+        if (!event->matches(entry.key))
+            continue;
+        const bool vertical = entry.move == Move::Up || entry.move == Move::Down || entry.move == Move::PageUp ||
+                              entry.move == Move::PageDown;
+        if (!vertical)
+            wantedX_ = -1;
+        moveCaret(moved(entry.move, entry.mode), entry.mode);
+        return;
+    }
+    event->ignore();
+}
+
+void PlainTextView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    wantedX_ = -1;
+    selecting_ = true;
+    dragPoint_ = event->position().toPoint();
+    moveCaret(positionAtPoint(dragPoint_), event->modifiers() & Qt::ShiftModifier ? KeepAnchor : MoveAnchor);
+}
+
+void PlainTextView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!selecting_ || !(event->buttons() & Qt::LeftButton))
+        return;
+    dragPoint_ = event->position().toPoint();
+    // Held outside the text, the mouse keeps the text scrolling towards it.
+    if (viewport()->rect().contains(dragPoint_))
+        dragTimer_.stop();
+    else if (!dragTimer_.isActive())
+        dragTimer_.start(50, this);
+    dragTo();
+}
+
+void PlainTextView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        selecting_ = false;
+        dragTimer_.stop();
+    }
+}
+
+void PlainTextView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const auto inWord = [](QChar c) { return c.isLetterOrNumber() || c.isMark() || c == u'_'; };
+    const qsizetype at = positionAtPoint(event->position().toPoint());
+    qsizetype from = at;
+    qsizetype to = at;
+    while (from > 0 && inWord(text_[from - 1]))
+        --from;
+    while (to < text_.size() && inWord(text_[to]))
+        ++to;
+    if (from == to && to < text_.size() && text_[to] != u'\n')
+        ++to;
+    wantedX_ = -1;
+    anchor_ = from;
+    moveCaret(to, KeepAnchor);
+}
+
+void PlainTextView::dragTo()
+{
+    // One display line and a few characters at a time, however far away the mouse is.
+    QPoint point = dragPoint_;
+    point.setY(std::clamp(point.y(), -lineHeight_, viewport()->height() + lineHeight_));
+    point.setX(std::clamp(point.x(), -4 * lineHeight_, viewport()->width() + 4 * lineHeight_));
+    moveCaret(positionAtPoint(point), KeepAnchor);
+}
+
+void PlainTextView::focusInEvent(QFocusEvent* event)
+{
+    focused_ = true;
+    restartBlink();
+    viewport()->update();
+    QAbstractScrollArea::focusInEvent(event);
+}
+
+void PlainTextView::focusOutEvent(QFocusEvent* event)
+{
+    // The context menu takes the focus for a while; the selection it acts on
+    // stays in sight.
+    if (event->reason() != Qt::PopupFocusReason) {
+        focused_ = false;
+        caretShown_ = false;
+        blinkTimer_.stop();
+        viewport()->update();
+    }
+    QAbstractScrollArea::focusOutEvent(event);
+}
+
+void PlainTextView::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == blinkTimer_.timerId()) {
+        caretShown_ = !caretShown_;
+        viewport()->update();
+    } else if (event->timerId() == dragTimer_.timerId()) {
+        dragTo();
+    } else {
+        QAbstractScrollArea::timerEvent(event);
+    }
+}
+
+} // namespace sveltra

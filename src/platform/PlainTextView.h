@@ -1,0 +1,165 @@
+#pragma once
+// A read-only view of a large plain text. The text is held once, with an
+// index of where its lines start; only the lines on screen are laid out, so
+// opening a text costs one pass over it whatever its size.
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QFontMetricsF>
+#include <QPoint>
+#include <QPointF>
+#include <QRect>
+#include <QString>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class QPainter;
+class QTextLayout;
+
+namespace sveltra {
+
+class PlainTextView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    enum MoveMode { MoveAnchor, KeepAnchor };
+
+    // Space between the text and the edges of the viewport, in pixels. With
+    // wrapping on, lines wrap at the viewport's width less twice this.
+    static constexpr int kMargin = 4;
+
+    explicit PlainTextView(QWidget* parent = nullptr);
+    ~PlainTextView() override;
+
+    // Replaces the text; caret and scroll bars go back to the start. LF, CR LF,
+    // a lone CR, U+2028 and U+2029 each end a line; the text held joins its
+    // lines with LF. Hand the text over with std::move: it is reworked in place.
+    void setPlainText(QString text);
+    void clear();
+    const QString& toPlainText() const { return text_; }
+
+    // Lines of the text, breaks not included; an empty text is one empty line.
+    qsizetype lineCount() const { return qsizetype(lineStarts_.size()); }
+    QStringView lineText(qsizetype line) const;
+
+    // Off (the default): one display line per text line, scrolled sideways.
+    // On: a line wider than the viewport goes on over further display lines,
+    // broken at word boundaries where it has any. A line of more than a few
+    // thousand characters is laid out in pieces, each starting a display line.
+    void setWordWrap(bool on);
+    bool wordWrap() const { return wrap_; }
+    // The display lines of the text at the viewport's present width.
+    qsizetype displayLineCount();
+
+    // Positions count characters of toPlainText(), from 0 to its length.
+    qsizetype cursorPosition() const { return position_; }
+    qsizetype anchorPosition() const { return anchor_; }
+    void setCursorPosition(qsizetype position, MoveMode mode = MoveAnchor);
+    void selectAll();
+    bool hasSelection() const { return anchor_ != position_; }
+    // The text between anchor and caret, line breaks as LF.
+    QString selectedText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    // A line longer than one piece is laid out piece by piece, so that
+    // neither drawing nor wrapping ever shapes more than a piece at a time.
+    struct Pieces {
+        std::vector<qsizetype> starts;
+        std::vector<qreal> x;       // without wrapping: left edge of each piece measured so far
+        std::vector<qsizetype> rows; // with wrapping: display lines of each piece
+    };
+    struct Piece {
+        qsizetype start = 0;
+        qsizetype end = 0;
+        qsizetype index = 0;
+    };
+    // A display line with wrapping on: its piece and its line in that piece's layout.
+    struct Row {
+        qsizetype line = 0;
+        Piece piece;
+        int lineInPiece = 0;
+    };
+    enum class Move { Left, Right, WordLeft, WordRight, Up, Down, PageUp, PageDown, RowStart, RowEnd, Start, End };
+
+    qsizetype lineStart(qsizetype line) const { return lineStarts_[std::size_t(line)]; }
+    qsizetype lineEnd(qsizetype line) const;
+    qsizetype lineOf(qsizetype position) const;
+    Pieces* piecesOf(qsizetype line);
+    qsizetype pieceCount(qsizetype line);
+    Piece pieceAt(qsizetype line, qsizetype index);
+    Piece pieceOf(qsizetype line, qsizetype position);
+    qreal pieceX(qsizetype line, qsizetype index);
+
+    std::unique_ptr<QTextLayout> layOut(const Piece& piece, bool forDrawing) const;
+    qreal wrapWidth() const;
+    qsizetype rowCount();
+    qsizetype topLine() const;
+    qsizetype visibleRows() const;
+    void ensureRows();
+    void countRows();
+    float advance(char16_t c);
+    qreal nextTabStop(qreal x) const;
+    float widthBound(QStringView line);
+    qreal estimateWidth(QStringView line);
+    Row rowAt(qsizetype row);
+    qsizetype rowOf(qsizetype position);
+    qsizetype positionAt(qsizetype row, qreal x);
+    qsizetype positionAtPoint(QPoint point);
+    qreal caretX(qsizetype position);
+    qsizetype rowStartPosition(qsizetype row);
+    qsizetype rowEndPosition(qsizetype row);
+    qsizetype wordStep(qsizetype position, bool forward);
+    qsizetype moved(Move move, MoveMode mode);
+
+    void relayout(qsizetype keepAtTop);
+    void fontChanged();
+    void updateScrollBars();
+    void ensureCaretVisible();
+    void moveCaret(qsizetype position, MoveMode mode);
+    void restartBlink();
+    void dragTo();
+    // Draws a piece of `line` at `origin`, with its selection and the caret; its advance.
+    qreal drawPiece(QPainter& painter, const Piece& piece, qsizetype line, QPointF origin, const QRect& clip);
+
+    QString text_;
+    std::vector<qsizetype> lineStarts_{0};
+    std::unordered_map<qsizetype, Pieces> pieces_;
+    qsizetype longestLine_ = 0;
+
+    bool wrap_ = false;
+    QFontMetricsF metrics_;
+    int lineHeight_ = 1;
+    qreal tabStop_ = 80;
+    qreal widest_ = 0; // widest line without wrapping, as far as known
+    std::vector<float> advances_; // per UTF-16 code, -1 until measured
+    std::vector<float> widthBounds_; // per line, at least its width; infinite when unknown
+    std::vector<qsizetype> rowStarts_; // with wrapping: first display line of each line, then the total
+    qreal countedWidth_ = -1;
+
+    qsizetype position_ = 0;
+    qsizetype anchor_ = 0;
+    qreal wantedX_ = -1; // column the caret keeps while moving up and down
+    bool focused_ = false;
+    bool caretShown_ = false;
+    bool selecting_ = false;
+    QPoint dragPoint_;
+    QBasicTimer blinkTimer_;
+    QBasicTimer dragTimer_;
+};
+
+} // namespace sveltra
