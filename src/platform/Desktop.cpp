@@ -14,6 +14,9 @@ namespace {
 void showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text)
 {
     QMessageBox box(icon, applicationTitle(), text, QMessageBox::Ok, parent);
+    // Messages carry paths, and a name such as "<b>.htm" would otherwise be
+    // taken for markup and vanish from the text.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

@@ -20,6 +20,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
@@ -254,6 +255,48 @@ private slots:
         const QByteArray bytes = message.toUtf8();
         QVERIFY(!sveltra::runGuarded(Form1, [&] { throw std::runtime_error(bytes.toStdString()); }));
         QCOMPARE(desktop.errors, QStringList{shown});
+    }
+
+    // The real boxes, answered by a timer: a path is shown as it stands, even
+    // one that reads like markup.
+    void desktopBoxesShowTheirTextAsItStands_data()
+    {
+        QTest::addColumn<bool>("error");
+        QTest::addColumn<int>("icon");
+        QTest::newRow("message box") << false << int(QMessageBox::NoIcon);
+        QTest::newRow("error box") << true << int(QMessageBox::Critical);
+    }
+    void desktopBoxesShowTheirTextAsItStands()
+    {
+        QFETCH(bool, error);
+        QFETCH(int, icon);
+        const QString text = QStringLiteral("Cannot open file /s/<b>x</b>.htm.");
+        QString title;
+        QString shown;
+        int shownIcon = -1;
+        int format = -1;
+        QMessageBox::StandardButtons buttons;
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            title = box->windowTitle();
+            shown = box->text();
+            shownIcon = int(box->icon());
+            format = int(box->textFormat());
+            buttons = box->standardButtons();
+            box->accept();
+        });
+        sveltra::setDesktop(nullptr);
+        if (error)
+            sveltra::desktop().errorBox(Form1, text);
+        else
+            sveltra::desktop().messageBox(Form1, text);
+        sveltra::setDesktop(&desktop);
+        QCOMPARE(title, Title);
+        QCOMPARE(shown, text);
+        QCOMPARE(shownIcon, icon);
+        QCOMPARE(format, int(Qt::PlainText));
+        QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     }
 
     // Last but one: builds the windows anew in a folder that is gone.
