@@ -49,7 +49,10 @@ TForm3::~TForm3() { delete ui; }
 
 void TForm3::ShowFile(const QString& path)
 {
-    setWindowTitle(QStringLiteral("Просмотр файла - ") + path);
+    // Qt reads "[*]" in a title as the modified-document mark and drops it;
+    // doubled, it stands for itself, as a file name needs.
+    setWindowTitle(QStringLiteral("Просмотр файла - ") +
+                   QString(path).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
     ui->REdit->clear();
 
     std::size_t heldSize = 0;

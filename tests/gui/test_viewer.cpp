@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <memory>
 #include <utility>
@@ -86,6 +87,7 @@ private slots:
     void fileThatCannotBeOpened();
     void toolButtonsHavePictures();
     void textAreaIsLightGreyInTheWindowsFont();
+    void captionShowsAPathAsItStands();
 
 private:
     // Writes the files into a fresh folder and lists it in the main window.
@@ -492,6 +494,15 @@ void ViewerTest::textAreaIsLightGreyInTheWindowsFont()
     const QImage shown = Text()->viewport()->grab().toImage();
     QCOMPARE(shown.pixelColor(shown.width() - 2, shown.height() - 2), QColor(0xE0, 0xE0, 0xE0));
     QCOMPARE(Text()->font(), Form3->font());
+}
+
+void ViewerTest::captionShowsAPathAsItStands()
+{
+    // "[*]" is Qt's mark for a modified document; in a file name it is text.
+    List({{QStringLiteral("a[*]b[*][*].htm"), "x"}});
+    ViewSelected(0);
+    QVERIFY(Form3->isVisible());
+    QCOMPARE(Form3->windowHandle()->title(), Caption(PathOf(QStringLiteral("a[*]b[*][*].htm"))));
 }
 
 QTEST_MAIN(ViewerTest)
