@@ -131,8 +131,10 @@ void ReplaceFileContent(const std::string& path, std::string_view bytes)
         if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) throw EFCreateError(path);
     }
 
-    // A dot name keeps the half-written file out of every file list.
-    std::string name = target.substr(FolderOf(target).size());
+    // A dot name keeps the half-written file out of every file list. The name
+    // is cut so that, with the dot and the suffix, it still fits where the
+    // file's own name does (255 bytes).
+    std::string name = target.substr(FolderOf(target).size(), 200);
     TemporaryFile temp(FolderOf(target) + "." + name + ".XXXXXX");
     FileDescriptor fd(temp.create());
     if (fd.get() < 0) throw EFCreateError(path);

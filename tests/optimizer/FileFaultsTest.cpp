@@ -169,6 +169,20 @@ TEST_F(FileFaults, SymbolicLinkKeepsPointingAtReplacedTarget)
     EXPECT_EQ(FolderEntries(PathOf("links")), std::vector<std::string>{"page.htm"});
 }
 
+TEST_F(FileFaults, NameOfTheLongestLengthIsReplacedToo)
+{
+    // The replacement is written beside the file first, under a name of its own.
+    const std::string name = std::string(251, 'a') + ".htm";
+    const std::string path = PathOf(name);
+    WriteFileBytes(path, kPage);
+
+    LineList workList;
+    OptimizeFile(workList, path, ActionFlags{});
+
+    EXPECT_EQ(ReadFileBytes(path), "<html>\r\n<body> \r\n</body>\r\n</html>\r\n");
+    EXPECT_EQ(FolderEntries(Dir()), std::vector<std::string>{name});
+}
+
 TEST_F(FileFaults, PermissionsAndOwnerAreKept)
 {
     const std::string path = PathOf("page.htm");
