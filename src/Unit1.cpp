@@ -223,9 +223,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return false;
-    // A key press goes to the focused control first and, when that control
-    // ignores it, up to its parents. Only the first delivery counts as the
-    // character typed; it is the one that still arrives accepted.
+    // Seen before the focused control gets the key. A key the control ignores
+    // travels on to its parents and passes here again; that is harmless, as
+    // only Escape does anything and it is consumed at its first delivery.
     if (!event->isAccepted() || static_cast<QWidget*>(watched)->window() != this)
         return false;
     const auto* keyEvent = static_cast<const QKeyEvent*>(event);
