@@ -2,6 +2,7 @@
 // text layout, caret and selection by keyboard and mouse, and what it shows.
 
 #include "PlainTextView.h"
+#include "support/IndependentLayout.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -13,30 +14,9 @@
 #include <memory>
 
 using sveltra::PlainTextView;
+using sveltra::test::RowStarts;
 
 namespace {
-
-// Where each display line starts when every line of `text` is laid out afresh
-// at `width`, breaking at word boundaries or anywhere.
-QList<qsizetype> RowStarts(const QString& text, const QFont& font, qreal width)
-{
-    QList<qsizetype> starts;
-    qsizetype lineStart = 0;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        QTextLayout layout(line, font);
-        QTextOption wrapping;
-        wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(wrapping);
-        layout.beginLayout();
-        for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
-            row.setLineWidth(width);
-            starts.append(lineStart + row.textStart());
-        }
-        layout.endLayout();
-        lineStart += line.size() + 1;
-    }
-    return starts;
-}
 
 // Lines made of the first 1, 2, 3 ... `count` characters of `phrase`
 // repeated, so that some line ends just inside and just outside any width.

@@ -7,6 +7,7 @@
 #include "Startup.h"
 #include "Unit1.h"
 #include "Unit3.h"
+#include "support/IndependentLayout.h"
 #include "support/RecordingDesktop.h"
 
 #include <QAction>
@@ -46,21 +47,9 @@ QString Caption(const QString& path) { return QStringLiteral("Просмотр �
 int DisplayLines(const sveltra::PlainTextView* text)
 {
     const qreal width = text->viewport()->width() - 2 * sveltra::PlainTextView::kMargin;
-    const QStringList lines = text->toPlainText().split(QLatin1Char('\n'));
-    int count = 0;
-    for (const QString& line : lines) {
-        QTextLayout layout(line, text->font());
-        QTextOption wrapping;
-        wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(wrapping);
-        layout.beginLayout();
-        for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
-            row.setLineWidth(width);
-            ++count;
-        }
-        layout.endLayout();
-    }
-    return lines.last().isEmpty() ? count - 1 : count;
+    const QString all = text->toPlainText();
+    const auto count = static_cast<int>(sveltra::test::RowStarts(all, text->font(), width).size());
+    return all.endsWith(QLatin1Char('\n')) || all.isEmpty() ? count - 1 : count;
 }
 
 } // namespace
