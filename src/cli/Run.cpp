@@ -2,9 +2,10 @@
 
 #include "CommandLine.h"
 #include "FolderListing.h"
-#include "LineList.h"
+#include "OptimizeBatch.h"
 #include "OptimizeFile.h"
 #include "PlatformErrors.h"
+#include "Streams.h"
 
 #include <cerrno>
 #include <cinttypes>
@@ -26,16 +27,19 @@ void Write(std::FILE* stream, std::string_view text)
 
 // Failures of one file are reported and the run goes on; only the exit
 // status remembers them.
-class Runner {
+class Runner : private BatchObserver {
 public:
     Runner(const Options& options, std::FILE* in, std::FILE* out, std::FILE* err)
-        : options_(options), in_(in), out_(out), err_(err)
+        : options_(options), in_(in), out_(out), err_(err),
+          batch_([this](std::string_view bytes) { return OptimizeText(bytes, options_.flags); }, *this,
+                 BatchOptimizer::OnFailure::GoOn)
     {
     }
 
     int Run()
     {
         for (const std::string& path : options_.paths) RunPath(path);
+        batch_.Finish();
         if (options_.verbose) {
             std::fprintf(err_, "total: %" PRIu64 " file%s, %" PRIu64 " -> %" PRIu64 " bytes", done_,
                          done_ == 1 ? "" : "s", totalBefore_, totalAfter_);
@@ -52,62 +56,51 @@ private:
         struct stat info {};
         if (::stat(path.c_str(), &info) != 0) return Fail(path + ": " + std::strerror(errno));
         if (S_ISDIR(info.st_mode)) return RunFolder(path);
-        RunFile(path, static_cast<std::uint64_t>(info.st_size));
+        batch_.OptimizeNamed(path);
     }
 
     void RunFolder(const std::string& folder)
     {
-        std::vector<std::string> names;
+        std::vector<ListedFile> files;
         try {
-            names = ListMatchingFiles(folder, options_.mask);
+            files = ListMatchingFiles(folder, options_.mask);
         } catch (const EInOutError& e) {
             // The system's message alone does not say which folder.
             return Fail(folder + ": " + e.what());
         }
-        for (const std::string& name : names) {
-            const std::string path = FullPathInFolder(folder, name);
-            struct stat info {};
-            // A file gone since the listing fails in OptimizeFile with its own text.
-            const std::uint64_t size = ::stat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
-            RunFile(path, size);
-        }
-    }
-
-    void RunFile(const std::string& path, std::uint64_t sizeBefore)
-    {
-        try {
-            OptimizeFile(workList_, path, options_.flags);
-        } catch (const std::exception& e) {
-            return Fail(Describe(e));
-        }
-        // The saved bytes are the list's joined text; no second look at the file.
-        Done(path, sizeBefore, workList_.TextSize());
+        for (const ListedFile& file : files) batch_.OptimizeListed(folder, file.path);
     }
 
     void RunStandardStreams()
     {
         std::string input;
-        char buffer[1 << 16];
-        std::size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, in_)) > 0) input.append(buffer, got);
-        if (std::ferror(in_)) return Fail(EReadError().what());
-
+        try {
+            input = ReadStream(in_);
+        } catch (const std::exception& e) {
+            return Fail("-", e);
+        }
         std::string output;
         try {
             output = OptimizeText(input, options_.flags);
         } catch (const std::exception& e) {
-            return Fail(Describe(e));
+            return Fail("-", e);
         }
-        Write(out_, output);
-        if (std::fflush(out_) != 0 || std::ferror(out_)) return Fail(EWriteError().what());
-        Done("-", input.size(), output.size());
+        if (!WriteStream(out_, output)) return Fail("-", EWriteError());
+        Saved("-", input.size(), output.size());
     }
 
-    static std::string Describe(const std::exception& e)
+    // A message that names its file already stands alone; others get the
+    // path in front.
+    static std::string Describe(const std::string& path, const std::exception& e)
     {
-        if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr) return std::strerror(ENOMEM);
-        return e.what();
+        if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr) return path + ": " + std::strerror(ENOMEM);
+        if (dynamic_cast<const EFOpenError*>(&e) != nullptr || dynamic_cast<const EFCreateError*>(&e) != nullptr ||
+            dynamic_cast<const EFChangedError*>(&e) != nullptr)
+            return e.what();
+        return path + ": " + e.what();
     }
+
+    void Fail(const std::string& path, const std::exception& e) { Fail(Describe(path, e)); }
 
     void Fail(const std::string& message)
     {
@@ -115,7 +108,7 @@ private:
         Write(err_, ErrorLine(message));
     }
 
-    void Done(const std::string& path, std::uint64_t before, std::uint64_t after)
+    void Saved(const std::string& path, std::uint64_t before, std::uint64_t after) override
     {
         ++done_;
         totalBefore_ += before;
@@ -124,11 +117,27 @@ private:
             std::fprintf(err_, "%s: %" PRIu64 " -> %" PRIu64 " bytes\n", path.c_str(), before, after);
     }
 
+    void PassedOver(const std::string& path) override
+    {
+        if (options_.verbose) std::fprintf(err_, "%s: symbolic link, passed over\n", path.c_str());
+    }
+
+    void Vanished(const std::string& path) override { Fail(EFOpenError(path).what()); }
+
+    void Failed(const std::string& path, std::exception_ptr error) override
+    {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            Fail(path, e);
+        }
+    }
+
     const Options& options_;
     std::FILE* in_;
     std::FILE* out_;
     std::FILE* err_;
-    LineList workList_; // one list for the whole run, as the window keeps one
+    BatchOptimizer batch_;
     std::uint64_t done_ = 0, failures_ = 0, totalBefore_ = 0, totalAfter_ = 0;
 };
 

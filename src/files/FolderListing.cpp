@@ -54,7 +54,8 @@ bool IsRegularFile(int dirFd, const dirent& entry)
 
 // Adds the files of one open folder that match `pattern`. Raises EInOutError
 // when reading the folder fails part-way.
-void AddMatches(DIR* dir, const WildcardPattern& pattern, std::vector<std::string>& names)
+void AddMatches(DIR* dir, const WildcardPattern& pattern, const std::string& folderPart,
+                std::vector<ListedFile>& files)
 {
     const int dirFd = ::dirfd(dir);
     for (;;) {
@@ -68,7 +69,7 @@ void AddMatches(DIR* dir, const WildcardPattern& pattern, std::vector<std::strin
         if (name.empty() || name.front() == '.') continue;
         if (!pattern.Matches(name)) continue;
         if (!IsRegularFile(dirFd, *entry)) continue;
-        names.emplace_back(name);
+        files.push_back({std::string(name), folderPart + std::string(name)});
     }
 }
 
@@ -82,12 +83,12 @@ int CompareBytes(std::string_view a, std::string_view b)
 
 } // namespace
 
-std::vector<std::string> ListMatchingFiles(const std::string& folder, std::string_view mask)
+std::vector<ListedFile> ListMatchingFiles(const std::string& folder, std::string_view mask)
 {
     const FileDescriptor base(::open(folder.c_str(), kDirFlags));
     if (base.get() < 0) throw EInOutError(errno);
 
-    std::vector<std::string> names;
+    std::vector<ListedFile> files;
     for (const std::string& piece : SplitMask(mask)) {
         const std::size_t slash = piece.rfind('/');
         std::string subFolder = ".";
@@ -104,21 +105,23 @@ std::vector<std::string> ListMatchingFiles(const std::string& folder, std::strin
             if (slash == std::string::npos) throw EInOutError(errno);
             continue; // like the system's file search: a missing folder finds nothing
         }
-        AddMatches(dir.get(), pattern, names);
+        AddMatches(dir.get(), pattern, slash == std::string::npos ? std::string() : piece.substr(0, slash + 1),
+                   files);
     }
 
     std::vector<std::string> keys;
-    keys.reserve(names.size());
-    for (const std::string& name : names) keys.push_back(FoldCase(name));
-    std::vector<std::size_t> order(names.size());
+    keys.reserve(files.size());
+    for (const ListedFile& file : files) keys.push_back(FoldCase(file.name));
+    std::vector<std::size_t> order(files.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+    // Stable, so that a name found by two pieces keeps the pieces' order.
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
         const int c = CompareBytes(keys[x], keys[y]);
-        return c != 0 ? c < 0 : CompareBytes(names[x], names[y]) < 0;
+        return c != 0 ? c < 0 : CompareBytes(files[x].name, files[y].name) < 0;
     });
-    std::vector<std::string> sorted;
-    sorted.reserve(names.size());
-    for (const std::size_t i : order) sorted.push_back(std::move(names[i]));
+    std::vector<ListedFile> sorted;
+    sorted.reserve(files.size());
+    for (const std::size_t i : order) sorted.push_back(std::move(files[i]));
     return sorted;
 }
 

@@ -8,11 +8,20 @@
 
 namespace sveltra {
 
-// The names (not paths) of the files in `folder` that match `mask`
+// One file of a listing: the name shown, and where it is relative to the
+// listed folder ("a.htm", or "sub/a.htm" and "/elsewhere/a.htm" when a mask
+// piece with a folder part found it).
+struct ListedFile {
+    std::string name;
+    std::string path;
+    bool operator==(const ListedFile&) const = default;
+};
+
+// The files in `folder` that match `mask`
 // (FileMask.h): the mask's pieces are searched in order, an empty piece finds
 // nothing, and a piece with a folder part ("sub/*.htm") searches that folder,
-// relative to `folder` unless it starts with "/", adding just the names; a
-// folder part that cannot be opened finds nothing.
+// relative to `folder` unless it starts with "/"; a folder part that cannot
+// be opened finds nothing.
 // Taken: regular files and symbolic links to them, read-only ones too.
 // Left out: dot files (hidden), folders whatever their names, and FIFOs,
 // sockets, devices and dangling links.
@@ -20,7 +29,7 @@ namespace sveltra {
 // FoldCase, ties by the bytes, whatever order the folder gave.
 // Raises EInOutError(errno) when `folder` cannot be opened or read. Does not
 // touch the process's current folder.
-std::vector<std::string> ListMatchingFiles(const std::string& folder, std::string_view mask);
+std::vector<ListedFile> ListMatchingFiles(const std::string& folder, std::string_view mask);
 
 // Orders two names the way ListMatchingFiles sorts them: <0, 0 or >0.
 int CompareFileNames(std::string_view a, std::string_view b);

@@ -14,6 +14,11 @@ EFCreateError::EFCreateError(const std::string& path)
 {
 }
 
+EFChangedError::EFChangedError(const std::string& path)
+    : EPlatformError("Cannot save changed file " + path)
+{
+}
+
 EWriteError::EWriteError()
     : EPlatformError("Stream write error")
 {

@@ -25,6 +25,13 @@ public:
     explicit EFCreateError(const std::string& path);
 };
 
+// "Cannot save changed file <path>": the name no longer holds the file that
+// was loaded (changed, replaced or removed by someone else meanwhile).
+class EFChangedError : public EPlatformError {
+public:
+    explicit EFChangedError(const std::string& path);
+};
+
 // "Stream write error"
 class EWriteError : public EPlatformError {
 public:

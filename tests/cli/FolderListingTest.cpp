@@ -22,6 +22,13 @@ namespace {
 using testing::TempTree;
 using Names = std::vector<std::string>;
 
+Names NamesOf(const std::vector<ListedFile>& files)
+{
+    Names names;
+    for (const ListedFile& file : files) names.push_back(file.name);
+    return names;
+}
+
 // Case folding of names beyond ASCII follows LC_CTYPE; pin a UTF-8 one.
 class FolderListing : public ::testing::Test {
 protected:
@@ -99,9 +106,14 @@ TEST_F(FolderListing, MasksSelectRegularVisibleFilesInCaseBlindOrder)
     char before[4096], after[4096];
     ASSERT_NE(::getcwd(before, sizeof before), nullptr);
     for (const auto& c : cases)
-        EXPECT_EQ(ListMatchingFiles(t.root(), c.mask), c.expected) << "mask " << c.mask;
+        EXPECT_EQ(NamesOf(ListMatchingFiles(t.root(), c.mask)), c.expected) << "mask " << c.mask;
     // Trailing slash on the folder, as the root has it.
-    EXPECT_EQ(ListMatchingFiles(t.root() + "/", "*.bak"), Names{"index.htm.bak"});
+    EXPECT_EQ(NamesOf(ListMatchingFiles(t.root() + "/", "*.bak")), Names{"index.htm.bak"});
+    // An entry found through a folder part carries where it really is.
+    EXPECT_EQ(ListMatchingFiles(t.root(), "sub/*.htm;c.txt"),
+              (std::vector<ListedFile>{{"c.txt", "c.txt"}, {"s.htm", "sub/s.htm"}}));
+    EXPECT_EQ(ListMatchingFiles(t.root(), t.root() + "/sub/*.HTM"),
+              (std::vector<ListedFile>{{"s.htm", t.root() + "/sub/s.htm"}}));
     ASSERT_NE(::getcwd(after, sizeof after), nullptr);
     EXPECT_STREQ(before, after);
 }
@@ -123,7 +135,7 @@ TEST_F(FolderListing, NamesBeyondAsciiMatchAndSortIgnoringCase)
         {"?", {"a", "B", "b", "\xff"}}, // a stray byte is one character
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ListMatchingFiles(t.root(), c.mask), c.expected) << "mask " << c.mask;
+        EXPECT_EQ(NamesOf(ListMatchingFiles(t.root(), c.mask)), c.expected) << "mask " << c.mask;
 
     for (std::size_t i = 0; i + 1 < sorted.size(); ++i)
         EXPECT_LT(CompareFileNames(sorted[i], sorted[i + 1]), 0) << sorted[i] << " / " << sorted[i + 1];

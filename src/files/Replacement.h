@@ -1,0 +1,72 @@
+#pragma once
+// How a pinned file gets its new content without ever being left half written
+// and without losing what makes it that file.
+//
+// The usual way is a replacement: the new bytes go to an unnamed temporary
+// file in the same folder, which gets the old file's owner, group, mode,
+// ACLs and extended attributes, is flushed, and then takes the name (only
+// while the name still holds the file that was loaded). A run killed at any
+// moment leaves the old file or the new one, and no temporary file where the
+// file system has unnamed ones; elsewhere the temporary file's name is
+// `.NAME.sveltra-tmp-PID-XXXXXX`, and a later batch in that folder removes
+// those of processes that are gone.
+//
+// Where a replacement would change the file's identity (more than one hard
+// link, an owner or attribute the process cannot give, a folder it cannot
+// write while the file itself is writable), the file is rewritten in place
+// instead: first a flushed safety copy of the old bytes
+// (`.NAME.sveltra-backup-XXXXXX` beside it, or in the temporary folder when
+// its own folder is not writable), then the overwrite, truncation and flush,
+// then the copy goes. A crash in between leaves that copy.
+
+#include "PinnedFile.h"
+
+#include <string>
+#include <string_view>
+
+namespace sveltra {
+
+class PreparedReplacement {
+public:
+    // Checks that the file may be written (EFCreateError for a file without
+    // any write permission bit, even for root, or one the process may not
+    // write) and writes `bytes` to a temporary file with the file's identity
+    // (EWriteError when that fails, disk full and file-size limit included;
+    // nothing is left behind). Not flushed yet. When only an in-place rewrite
+    // keeps the identity, nothing is written and InPlace() is true.
+    PreparedReplacement(const PinnedFile& file, std::string_view bytes);
+    PreparedReplacement(PreparedReplacement&&) noexcept;
+    PreparedReplacement& operator=(PreparedReplacement&&) noexcept;
+    ~PreparedReplacement();
+
+    bool InPlace() const { return temp_.get() < 0; }
+    int TempFd() const { return temp_.get(); }
+
+    // Gives the flushed temporary file the name, provided the name still
+    // holds the loaded file (else EFChangedError and nothing changes).
+    // Raises EFCreateError when the folder refuses. Does not flush the folder.
+    void PutInPlace(const PinnedFile& file);
+
+private:
+    int folderFd_ = -1;
+    FileDescriptor temp_{-1};
+    std::string tempName_; // set while the temporary file has a name
+};
+
+// Rewrites `file` in place behind a flushed safety copy, as described above.
+// Raises EFCreateError, EFChangedError or EWriteError; on EWriteError the old
+// bytes are written back first.
+void RewriteInPlace(const PinnedFile& file, std::string_view bytes);
+
+// The whole durable save of one file: prepared, flushed, put in place and
+// the folder flushed, or rewritten in place.
+void SaveFile(PinnedFile& file, std::string_view bytes);
+
+// Flushes a folder's entries to disk (best effort: some file systems refuse).
+void SyncFolder(const OpenFolder& folder);
+
+// Removes temporary files of replacements whose process is gone: only
+// regular files of ours whose names have the temporary pattern.
+void RemoveStaleTemporaries(const OpenFolder& folder);
+
+} // namespace sveltra

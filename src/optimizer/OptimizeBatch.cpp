@@ -1,0 +1,117 @@
+#include "OptimizeBatch.h"
+
+#include "FolderListing.h"
+#include "PlatformErrors.h"
+#include "Replacement.h"
+
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace sveltra {
+
+BatchOptimizer::BatchOptimizer(TextOptimizer optimize, BatchObserver& observer, OnFailure onFailure)
+    : optimize_(std::move(optimize)), observer_(observer), onFailure_(onFailure), batch_(*this, onFailure)
+{
+}
+
+BatchOptimizer::~BatchOptimizer()
+{
+    try {
+        Finish();
+    } catch (...) {
+        // Only a failure to allocate can get here; the files keep their old bytes.
+    }
+}
+
+void BatchOptimizer::OptimizeNamed(const std::string& path)
+{
+    if (stopped_) return;
+    try {
+        Optimize(PinnedFile::OpenNamed(path));
+    } catch (...) {
+        Fail(path, std::current_exception());
+    }
+}
+
+void BatchOptimizer::OptimizeListed(const std::string& folder, const std::string& entryPath)
+{
+    if (stopped_) return;
+    const bool absolute = entryPath.starts_with('/');
+    const std::string path = absolute ? entryPath : FullPathInFolder(folder, entryPath);
+    const std::size_t slash = path.rfind('/');
+    const std::string name = path.substr(slash + 1);
+    try {
+        const FolderRef& where = Folder(slash == 0 ? std::string("/") : path.substr(0, slash));
+        try {
+            Optimize(PinnedFile::OpenInFolder(where, name, path));
+        } catch (const EFOpenError&) {
+            struct stat info {};
+            if (::fstatat(where->fd.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+                observer_.Vanished(path);
+                return;
+            }
+            throw;
+        }
+    } catch (const ELinkPassedOver&) {
+        observer_.PassedOver(path);
+    } catch (const EInOutError&) {
+        Fail(path, std::make_exception_ptr(EFOpenError(path)));
+    } catch (...) {
+        Fail(path, std::current_exception());
+    }
+}
+
+void BatchOptimizer::Finish()
+{
+    if (!batch_.Commit()) stopped_ = true;
+}
+
+void BatchOptimizer::Optimize(PinnedFile file)
+{
+    const std::string path = file.Path();
+    std::string result;
+    std::uint64_t before = 0;
+    {
+        const std::string bytes = file.Read();
+        before = bytes.size();
+        result = optimize_(bytes);
+    } // the old bytes are gone before the new ones are written
+    if (!batch_.Save(std::move(file), result)) {
+        // Rewritten in place at once, after the pending files.
+        observer_.Saved(path, before, result.size());
+    }
+    if (batch_.Stopped()) stopped_ = true;
+}
+
+void BatchOptimizer::Fail(const std::string& path, std::exception_ptr error)
+{
+    // What came before this file is reported (and, when this ends the run,
+    // saved) before its failure.
+    Finish();
+    if (stopped_) return;
+    observer_.Failed(path, std::move(error));
+    if (onFailure_ == OnFailure::Stop) stopped_ = true;
+}
+
+const FolderRef& BatchOptimizer::Folder(const std::string& path)
+{
+    auto found = folders_.find(path);
+    if (found != folders_.end()) return found->second;
+    FolderRef folder = OpenFolderAt(path);
+    RemoveStaleTemporaries(*folder);
+    return folders_.emplace(path, std::move(folder)).first->second;
+}
+
+void BatchOptimizer::Committed(const PinnedFile& file, std::size_t newSize)
+{
+    observer_.Saved(file.Path(), static_cast<std::uint64_t>(file.Loaded().st_size), newSize);
+}
+
+void BatchOptimizer::Failed(const PinnedFile& file, std::exception_ptr error)
+{
+    observer_.Failed(file.Path(), std::move(error));
+}
+
+} // namespace sveltra

@@ -1,0 +1,65 @@
+#pragma once
+// Optimizing many files in one run: each file is read, optimized and handed
+// to a SaveBatch, so the run pays for flushing to disk once per group.
+
+#include "PinnedFile.h"
+#include "SaveBatch.h"
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace sveltra {
+
+// The new bytes of a file, given its old bytes.
+using TextOptimizer = std::function<std::string(std::string_view fileBytes)>;
+
+// Hears how each file ended, in the order the files were given.
+class BatchObserver {
+public:
+    virtual ~BatchObserver() = default;
+    virtual void Saved(const std::string& path, std::uint64_t before, std::uint64_t after) = 0;
+    // A symbolic link met in a folder: a batch never writes through one.
+    virtual void PassedOver(const std::string& path) = 0;
+    // A listed file that is no longer there.
+    virtual void Vanished(const std::string& path) = 0;
+    virtual void Failed(const std::string& path, std::exception_ptr error) = 0;
+};
+
+class BatchOptimizer : private SaveBatch::Listener {
+public:
+    using OnFailure = SaveBatch::OnFailure;
+    // With OnFailure::Stop the first failure ends the run: every file before
+    // it is saved, none after it is touched.
+    BatchOptimizer(TextOptimizer optimize, BatchObserver& observer, OnFailure onFailure);
+    // Commits what is pending.
+    ~BatchOptimizer() override;
+
+    // A file the user named by its path: links are followed to the target.
+    void OptimizeNamed(const std::string& path);
+    // A listed entry: `entryPath` inside `folder` ("sub/a.htm" and absolute
+    // paths as a mask piece with a folder part finds them); links are passed over.
+    void OptimizeListed(const std::string& folder, const std::string& entryPath);
+    // Commits what is pending; afterwards every saved file is on disk.
+    void Finish();
+    bool Stopped() const { return stopped_; }
+
+private:
+    void Optimize(PinnedFile file);
+    void Fail(const std::string& path, std::exception_ptr error);
+    const FolderRef& Folder(const std::string& path);
+    void Committed(const PinnedFile& file, std::size_t newSize) override;
+    void Failed(const PinnedFile& file, std::exception_ptr error) override;
+
+    TextOptimizer optimize_;
+    BatchObserver& observer_;
+    OnFailure onFailure_;
+    SaveBatch batch_;
+    std::map<std::string, FolderRef> folders_;
+    bool stopped_ = false;
+};
+
+} // namespace sveltra
