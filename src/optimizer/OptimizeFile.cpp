@@ -3,6 +3,7 @@
 #include "CommentRemoval.h"
 #include "FileAccess.h"
 #include "LineShaping.h"
+#include "MarkedEncodings.h"
 #include "OneLine.h"
 
 #include <utility>
@@ -38,23 +39,42 @@ void FinishSteps(std::string& text, ActionFlags flags, LineShaping shaping)
     }
 }
 
+// The wide file's lines stay in the list as unit text, so the list counts
+// the file's lines; the saved bytes are those lines in the file's encoding.
+std::size_t OptimizeMarkedFile(LineList& workList, const std::string& path, const MarkedLayout& layout,
+                               ActionFlags flags)
+{
+    std::string text = OptimizeBytes(UnitsToText(layout), flags);
+    const std::string bytes = TextToFile(text, layout);
+    workList.AdoptJoinedText(std::move(text));
+    ReplaceFileContent(path, bytes);
+    return bytes.size();
+}
+
 } // namespace
 
-void OptimizeFile(LineList& workList, const std::string& path, ActionFlags flags)
+std::size_t OptimizeFile(LineList& workList, const std::string& path, ActionFlags flags)
 {
     workList.Clear();
     const LineShaping shaping = ShapingFor(flags);
     std::string text;
     {
         const std::string bytes = ReadWholeFile(path);
+        if (const auto layout = FindMarkedLayout(bytes)) return OptimizeMarkedFile(workList, path, *layout, flags);
         text = SplitShapeJoin(bytes, shaping);
     }  // the file's bytes are gone before the next steps
     FinishSteps(text, flags, shaping);
     workList.AdoptJoinedText(std::move(text));
     workList.SaveToFile(path);
+    return workList.TextSize();
 }
 
 std::string OptimizeText(std::string_view text, ActionFlags flags)
+{
+    return TranscodeAround(text, [flags](std::string_view bytes) { return OptimizeBytes(bytes, flags); });
+}
+
+std::string OptimizeBytes(std::string_view text, ActionFlags flags)
 {
     const LineShaping shaping = ShapingFor(flags);
     std::string result = SplitShapeJoin(text, shaping);
