@@ -33,12 +33,13 @@ std::size_t FindMarker(const char* s, std::size_t from, std::size_t end, std::st
 // w <= r; out never holds a whole opener.
 class CommentScan {
 public:
-    CommentScan(std::string& text, EmptiedLines emptied)
-        : text_(text), s_(text.data()), n_(text.size()), emptied_(emptied)
+    CommentScan(char* text, std::size_t size, EmptiedLines emptied, bool startsMidLine)
+        : s_(text), n_(size), emptied_(emptied), startsMidLine_(startsMidLine)
     {
     }
 
-    void run()
+    // Returns the text's new size.
+    std::size_t run()
     {
         bool justRemoved = false;
         for (;;) {
@@ -64,10 +65,11 @@ public:
                 lineTouched_ = true;
                 lineStart_ = w_;
                 while (lineStart_ > 0 && s_[lineStart_ - 1] != '\n') --lineStart_;
+                lineDroppable_ = lineStart_ > 0 || !startsMidLine_;
             }
         }
         copyTo(n_);
-        text_.resize(w_);
+        return w_;
     }
 
 private:
@@ -106,7 +108,7 @@ private:
                 const auto lineEnd = static_cast<std::size_t>(static_cast<const char*>(cr) - s_);
                 move(lineEnd);
                 lineTouched_ = false;
-                if (isEmpty(lineStart_, w_)) {
+                if (lineDroppable_ && isEmpty(lineStart_, w_)) {
                     w_ = lineStart_;
                     r_ = lineEnd + 2;  // its CR LF goes with it
                 }
@@ -128,21 +130,27 @@ private:
         return std::all_of(s_ + from, s_ + to, IsBlankByte);
     }
 
-    std::string& text_;
     char* s_;
     std::size_t n_;
     EmptiedLines emptied_;
+    bool startsMidLine_;
     std::size_t w_ = 0;
     std::size_t r_ = 0;
     bool lineTouched_ = false;  // a removal happened since out's last line end
     std::size_t lineStart_ = 0; // where that line starts in out
+    bool lineDroppable_ = true; // false when that line began before the text
 };
 
 } // namespace
 
 void RemoveComments(std::string& joined, EmptiedLines emptied)
 {
-    CommentScan(joined, emptied).run();
+    joined.resize(CommentScan(joined.data(), joined.size(), emptied, false).run());
+}
+
+std::size_t RemoveComments(char* text, std::size_t size, EmptiedLines emptied, bool startsMidLine)
+{
+    return CommentScan(text, size, emptied, startsMidLine).run();
 }
 
 } // namespace sveltra

@@ -1,6 +1,7 @@
 #pragma once
 // Removing <!-- --> comments from a joined text.
 
+#include <cstddef>
 #include <string>
 
 namespace sveltra {
@@ -19,5 +20,10 @@ enum class EmptiedLines {
 // the next opener stays. Linear: one scan, each byte moved at most once.
 // Lines no removal touched are never looked at by `emptied`.
 void RemoveComments(std::string& joined, EmptiedLines emptied);
+
+// The same on text[0, size), which may end without a line end; returns the
+// new size. With `startsMidLine` the text continues a line begun before it,
+// so that line is never empty and never dropped.
+std::size_t RemoveComments(char* text, std::size_t size, EmptiedLines emptied, bool startsMidLine);
 
 } // namespace sveltra

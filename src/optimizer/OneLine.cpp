@@ -30,8 +30,11 @@ void LineEndsToSpaces(std::string& joined)
 // found in the original bytes is what a left-to-right replacement gives.
 void CloseTagGaps(std::string& text)
 {
-    char* s = text.data();
-    const std::size_t n = text.size();
+    text.resize(CloseTagGaps(text.data(), text.size()));
+}
+
+std::size_t CloseTagGaps(char* s, std::size_t n)
+{
     std::size_t write = 0;
     std::size_t read = 0;  // bytes before `read` are settled
     auto dropSpaceBefore = [&](std::size_t lessThan) {
@@ -61,7 +64,7 @@ void CloseTagGaps(std::string& text)
     for (; at < n; ++at)
         if (s[at] == '<' && s[at - 1] == ' ' && s[at - 2] == '>') dropSpaceBefore(at);
     if (write != read) std::memmove(s + write, s + read, n - read);
-    text.resize(write + (n - read));
+    return write + (n - read);
 }
 
 } // namespace sveltra

@@ -1,0 +1,194 @@
+#include "KeepingRules.h"
+
+#include "CommentRemoval.h"
+#include "KeptRegions.h"
+#include "MemoryAdvice.h"
+#include "OneLine.h"
+#include "SpaceRuns.h"
+#include "TextRules.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace sveltra {
+namespace {
+
+constexpr bool IsLineEndByte(char c) { return c == '\r' || c == '\n'; }
+
+// One pass over the text: each stretch of free text between regions is
+// shaped line by line into the result, then its comments are removed and its
+// lines joined in place at the result's end, before the next region is
+// copied after it. A stretch after a region starts in the middle of that
+// region's line; a stretch before one ends in the middle of a line.
+class KeepingPass {
+public:
+    KeepingPass(std::string_view bytes, ActionFlags flags) : bytes_(bytes), flags_(flags)
+    {
+        // As in the plain rules: line ends can become spaces at once unless the
+        // comment step has to see lines to drop the ones it empties.
+        spaceEnds_ = flags.Return && !(flags.Comments && flags.Empty);
+    }
+
+    std::string Run(KeepSet keep)
+    {
+        // Room for the worst case (every byte a lone line end) so the text
+        // never moves; pages that are never written are never touched.
+        out_.reserve(2 * bytes_.size() + kSlack);
+        AdviseHugePages(out_.data(), out_.capacity());
+        KeptRegionFinder regions(bytes_, keep);
+        std::size_t at = 0;
+        bool midLine = false;
+        while (const auto region = regions.Next()) {
+            FreeStretch(at, region->begin, midLine, true);
+            CopyRegion(region->begin, region->end);
+            at = region->end;
+            midLine = true;
+        }
+        FreeStretch(at, bytes_.size(), midLine, false);
+        if (flags_.Return && written_ > 0) Append("\r\n");
+        out_.resize(written_);
+        return std::move(out_);
+    }
+
+private:
+    static constexpr std::size_t kSlack = 64;          // CopyCollapsingSpaces writes up to 16 past
+    static constexpr std::size_t kSlice = 64 * 1024;   // growth step of the result
+
+    void FreeStretch(std::size_t begin, std::size_t end, bool startsMidLine, bool endsInRegion)
+    {
+        const std::size_t outBegin = written_;
+        std::size_t line = begin;
+        for (bool first = true;; first = false) {
+            std::size_t lineEnd = line;
+            while (lineEnd < end && !IsLineEndByte(bytes_[lineEnd])) ++lineEnd;
+            const bool last = lineEnd == end;
+            const bool afterRegion = first && startsMidLine;
+            // Bytes after the last line end form a line; nothing after it does not.
+            if (last && !endsInRegion && !afterRegion && lineEnd == line) break;
+            ShapeLinePart(line, lineEnd, afterRegion, last && endsInRegion);
+            if (last) break;
+            line = lineEnd;
+            if (bytes_[line] == '\r') ++line;
+            if (line < end && bytes_[line] == '\n') ++line;
+        }
+        FinishStretch(outBegin, startsMidLine);
+    }
+
+    // Trims, collapses or drops the line part [begin, end). A part that
+    // touches a region is not at that side's line edge: it is not trimmed
+    // there, and its line is never empty.
+    void ShapeLinePart(std::size_t begin, std::size_t end, bool afterRegion, bool beforeRegion)
+    {
+        const char* from = bytes_.data() + begin;
+        const char* to = bytes_.data() + end;
+        const char* firstNonBlank = from;
+        while (firstNonBlank < to && IsBlankByte(*firstNonBlank)) ++firstNonBlank;
+        const bool blank = firstNonBlank == to;
+        if (blank && flags_.Empty && !afterRegion && !beforeRegion) return;
+        if (flags_.Probels) {
+            if (!beforeRegion) {
+                if (blank) to = from;
+                else while (IsBlankByte(to[-1])) --to;
+            }
+            if (!afterRegion) from = std::min(firstNonBlank, to);
+        }
+        const auto length = static_cast<std::size_t>(to - from);
+        char* d = Room(length + 16 + 2);
+        std::size_t wrote = length;
+        if (flags_.Probels2) {
+            const auto readable = static_cast<std::size_t>(bytes_.data() + bytes_.size() - from);
+            wrote = CopyCollapsingSpaces(from, length, readable, d);
+        } else if (length > 0) {
+            std::memcpy(d, from, length);
+        }
+        if (!beforeRegion) {
+            if (spaceEnds_) {
+                d[wrote++] = ' ';
+            } else {
+                d[wrote++] = '\r';
+                d[wrote++] = '\n';
+            }
+        }
+        written_ += wrote;
+    }
+
+    // The steps that work on joined text, in place on the stretch's result.
+    void FinishStretch(std::size_t outBegin, bool startsMidLine)
+    {
+        char* s = out_.data() + outBegin;
+        std::size_t n = written_ - outBegin;
+        if (flags_.Comments) {
+            EmptiedLines emptied = EmptiedLines::Keep;
+            if (flags_.Empty) emptied = flags_.Probels ? EmptiedLines::DropZeroLength : EmptiedLines::DropBlank;
+            n = RemoveComments(s, n, emptied, startsMidLine);
+        }
+        if (flags_.Return) {
+            if (!spaceEnds_) n = LineEndsToSpacesIn(s, n);
+            n = CloseTagGaps(s, n);
+        }
+        written_ = outBegin + n;
+    }
+
+    // Every CR LF of s[0, n) (all of them line ends here) becomes a space.
+    static std::size_t LineEndsToSpacesIn(char* s, std::size_t n)
+    {
+        std::size_t write = 0;
+        for (std::size_t read = 0; read < n; ++read) {
+            if (s[read] == '\r') {
+                s[write++] = ' ';
+                ++read;  // its LF
+            } else {
+                s[write++] = s[read];
+            }
+        }
+        return write;
+    }
+
+    // The region as it is, but each line end (as the split rule finds them) as CR LF.
+    void CopyRegion(std::size_t begin, std::size_t end)
+    {
+        char* d = Room(2 * (end - begin));
+        std::size_t wrote = 0;
+        for (std::size_t i = begin; i < end; ++i) {
+            const char c = bytes_[i];
+            if (!IsLineEndByte(c)) {
+                d[wrote++] = c;
+                continue;
+            }
+            if (c == '\r' && i + 1 < end && bytes_[i + 1] == '\n') ++i;
+            d[wrote++] = '\r';
+            d[wrote++] = '\n';
+        }
+        written_ += wrote;
+    }
+
+    void Append(std::string_view text)
+    {
+        std::memcpy(Room(text.size()), text.data(), text.size());
+        written_ += text.size();
+    }
+
+    // Room for `bytes` more bytes after the written ones. The string grows a
+    // slice at a time, so only pages about to be written are touched.
+    char* Room(std::size_t bytes)
+    {
+        if (out_.size() - written_ < bytes)
+            out_.resize(std::max(std::min(out_.size() + kSlice, out_.capacity()), written_ + bytes));
+        return out_.data() + written_;
+    }
+
+    std::string_view bytes_;
+    ActionFlags flags_;
+    bool spaceEnds_ = false;
+    std::string out_;
+    std::size_t written_ = 0;
+};
+
+} // namespace
+
+std::string OptimizeBytesKeeping(std::string_view bytes, ActionFlags flags, KeepSet keep)
+{
+    return KeepingPass(bytes, flags).Run(keep);
+}
+
+} // namespace sveltra

@@ -1,0 +1,23 @@
+#pragma once
+// The byte rules of the five actions with kept regions left untouched.
+
+#include "ActionFlags.h"
+#include "KeepSet.h"
+
+#include <string>
+#include <string_view>
+
+namespace sveltra {
+
+// What the set actions make of `bytes` when the regions of the kinds in
+// `keep` (KeptRegions.h) are kept: each region counts as one opaque
+// character, neither blank nor part of any marker, that the rules work
+// around; afterwards it stands in the result byte for byte, except that each
+// of its line ends (CR LF, lone CR, lone LF) is written as CR LF. So a line
+// holding a region is never empty and is not trimmed into it, runs of spaces
+// and "> <" are never joined across it, and comments are removed in each
+// stretch of text between regions on its own. An empty `keep` gives exactly
+// the plain rules. Linear; memory as for the plain rules.
+std::string OptimizeBytesKeeping(std::string_view bytes, ActionFlags flags, KeepSet keep);
+
+} // namespace sveltra

@@ -1,0 +1,96 @@
+#include "KeptRegions.h"
+
+namespace sveltra {
+namespace {
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view lowerPrefix)
+{
+    if (text.size() < lowerPrefix.size()) return false;
+    for (std::size_t i = 0; i < lowerPrefix.size(); ++i)
+        if (AsciiLower(text[i]) != lowerPrefix[i]) return false;
+    return true;
+}
+
+bool EqualsIgnoringCase(std::string_view text, std::string_view lowerWord)
+{
+    return text.size() == lowerWord.size() && StartsWithIgnoringCase(text, lowerWord);
+}
+
+std::optional<KeptKind> KindOfRawElement(TagName name)
+{
+    switch (name) {
+    case TagName::Script: return KeptKind::Script;
+    case TagName::Style: return KeptKind::Style;
+    case TagName::Textarea: return KeptKind::Textarea;
+    default: return std::nullopt;
+    }
+}
+
+// The bytes of the text's last line end: CR LF, a lone CR or a lone LF.
+std::size_t FinalLineEndSize(std::string_view text)
+{
+    if (text.ends_with("\r\n")) return 2;
+    return text.ends_with('\r') || text.ends_with('\n') ? 1 : 0;
+}
+
+} // namespace
+
+std::optional<KeptKind> KindOfComment(std::string_view inside)
+{
+    // "<!--[if IE]>...<![endif]-->" is one comment; "<!--<![endif]-->" closes
+    // the form that shows its content to other browsers.
+    if (StartsWithIgnoringCase(inside, "[if") || EqualsIgnoringCase(inside, "<![endif]"))
+        return KeptKind::Conditional;
+    if (inside.starts_with('#')) return KeptKind::Ssi;
+    if (EqualsIgnoringCase(inside, "noindex") || EqualsIgnoringCase(inside, "/noindex")) return KeptKind::Noindex;
+    return std::nullopt;
+}
+
+std::optional<KeptRegion> KeptRegionFinder::Next()
+{
+    for (;;) {
+        const HtmlToken token = tokens_.Next();
+        std::optional<KeptKind> kind;
+        switch (token.kind) {
+        case HtmlToken::Kind::End: return std::nullopt;
+        case HtmlToken::Kind::RawElement: kind = KindOfRawElement(token.name); break;
+        case HtmlToken::Kind::Comment: kind = KindOfComment(token.commentText); break;
+        case HtmlToken::Kind::StartTag:
+            if (token.name == TagName::Pre && keep_.Has(KeptKind::Pre)) return Region(token.begin, PreEnd());
+            break;
+        case HtmlToken::Kind::EndTag: break;
+        }
+        if (kind && keep_.Has(*kind)) return Region(token.begin, token.end);
+    }
+}
+
+// Past the </pre> that closes the <pre> just read; nested ones count.
+std::size_t KeptRegionFinder::PreEnd()
+{
+    for (std::size_t depth = 1;;) {
+        const HtmlToken token = tokens_.Next();
+        if (token.kind == HtmlToken::Kind::End) return text_.size();
+        if (token.name != TagName::Pre) continue;
+        if (token.kind == HtmlToken::Kind::StartTag) ++depth;
+        else if (token.kind == HtmlToken::Kind::EndTag && --depth == 0) return token.end;
+    }
+}
+
+KeptRegion KeptRegionFinder::Region(std::size_t begin, std::size_t end) const
+{
+    // Only a region left open can reach a line end at the end of the text.
+    if (end == text_.size()) end -= FinalLineEndSize(text_);
+    return {begin, end};
+}
+
+std::vector<KeptRegion> FindKeptRegions(std::string_view text, KeepSet keep)
+{
+    std::vector<KeptRegion> regions;
+    KeptRegionFinder finder(text, keep);
+    while (const auto region = finder.Next()) regions.push_back(*region);
+    return regions;
+}
+
+} // namespace sveltra

@@ -1,0 +1,50 @@
+#pragma once
+// Finding the regions of an HTML text that the line rules must leave alone.
+
+#include "HtmlTokenizer.h"
+#include "KeepSet.h"
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace sveltra {
+
+// Bytes [begin, end) of the text.
+struct KeptRegion {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    bool operator==(const KeptRegion&) const = default;
+};
+
+// The regions of the kinds in `keep`, in one left-to-right pass as a browser
+// tokenizes: a kept element runs from its start tag's '<' through its end
+// tag's '>' (names in any letter case; a <pre> inside a kept <pre> needs its
+// own </pre>), a kept comment from "<!--" through its closer. Markup inside a
+// comment or inside raw text (script, style, textarea ...) starts nothing.
+// A region left open runs to the end of the text, but the text's last line
+// end (if it ends with one) stays outside it. Regions never overlap: one
+// inside another is part of it. Linear time, constant memory.
+class KeptRegionFinder {
+public:
+    KeptRegionFinder(std::string_view text, KeepSet keep) : text_(text), keep_(keep), tokens_(text) {}
+    std::optional<KeptRegion> Next();
+
+private:
+    std::size_t PreEnd();
+    KeptRegion Region(std::size_t begin, std::size_t end) const;
+
+    std::string_view text_;
+    KeepSet keep_;
+    HtmlTokenizer tokens_;
+};
+
+// All regions at once, for tests and tools.
+std::vector<KeptRegion> FindKeptRegions(std::string_view text, KeepSet keep);
+
+// The kind of comment whose text between "<!--" and its closer is `inside`,
+// or nothing for a comment of no kept kind.
+std::optional<KeptKind> KindOfComment(std::string_view inside);
+
+} // namespace sveltra

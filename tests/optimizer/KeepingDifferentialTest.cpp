@@ -1,0 +1,225 @@
+// Random pages built from kept regions and free text. The result must be
+// what the literal rules make of the free text with one opaque byte standing
+// in for each region, that byte then replaced by the region unchanged (its
+// line ends written as CR LF). The opaque byte is not blank and no part of a
+// marker; comment removal, like the real rules, never reaches across it.
+
+#include "KeepingRules.h"
+#include "KeptRegions.h"
+#include "LiteralOptimizer.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace sveltra::test {
+namespace {
+
+using literal::Lines;
+
+constexpr char kStandIn = '\x7F';  // never in the generated free text
+
+// The literal comment loop on one stretch of text.
+std::string RemoveCommentsLiterally(std::string t)
+{
+    for (;;) {
+        const std::size_t p = t.find("<!--");
+        if (p == std::string::npos) return t;
+        const std::size_t q = t.find("-->", p + 2);
+        if (q == std::string::npos) return t;
+        t.erase(p, q + 3 - p);
+    }
+}
+
+// The steps as the rules read them, on text whose regions are stand-ins.
+std::string LiteralRulesAround(const std::string& text, ActionFlags flags)
+{
+    Lines work = literal::Split(text);
+    if (flags.Probels)
+        for (std::string& line : work) line = literal::Trimmed(line);
+    if (flags.Probels2) {
+        std::string t = literal::ReplStr(literal::Join(work), "\t", " ");
+        while (t.find("  ") != std::string::npos) t = literal::ReplStr(t, "  ", " ");
+        work = literal::Split(t);
+    }
+    if (flags.Comments) {
+        const std::string t = literal::Join(work);
+        std::string result;
+        std::size_t from = 0;
+        for (std::size_t at; (at = t.find(kStandIn, from)) != std::string::npos; from = at + 1)
+            result += RemoveCommentsLiterally(t.substr(from, at - from)) + kStandIn;
+        work = literal::Split(result + RemoveCommentsLiterally(t.substr(from)));
+    }
+    if (flags.Empty) {
+        std::erase_if(work, [&](const std::string& line) {
+            return flags.Probels ? line.empty() : literal::Trimmed(line).empty();
+        });
+    }
+    if (flags.Return) work = literal::Split(literal::ReplStr(literal::ReplStr(literal::Join(work), "\r\n", " "), "> <", "><"));
+    return literal::Join(work);
+}
+
+std::string LineEndsAsCrLf(const std::string& region)
+{
+    std::string t = literal::ReplStr(region, "\r\n", "\n");
+    t = literal::ReplStr(t, "\r", "\n");
+    return literal::ReplStr(t, "\n", "\r\n");
+}
+
+struct Page {
+    std::string bytes;
+    std::string withStandIns;
+    std::vector<std::string> regions;
+    std::vector<KeptRegion> spans;
+};
+
+// Free text that leaves a browser's tokenizer where it found it: blanks and
+// line ends of every kind, words, whole tags and comments, stray markers,
+// and markup that hides a region's start in an attribute, comment or title.
+const char* const kFree[] = {
+    " ", " ", "  ", "\t", "\r", "\n", "\r\n", "\r\n", "\n\r", "\xA0", "\x0B", "a", "bc", "word",
+    "<p>", "</div>", "> <b>", "><p>", ">", "< ", "-->", "<!-- c -->", "<!---->", "<!-->", "<!-- a --!>",
+    "<b class=\"x\">", "<a t=\"<!--\">", "<a t='-->'>", "<a t='<pre>'>", "</pre>", "<pref>", "<!-- <pre> -->",
+    "<!DOCTYPE html>", "<title><pre></title>", "<br/>", "<!-- open",
+};
+
+struct Kind {
+    KeptKind kind;
+    std::vector<std::string> opens, inner, closes;
+};
+
+// For each kind: how a region opens, what may stand inside it without
+// closing it, and how it closes.
+const std::vector<Kind>& Kinds()
+{
+    static const std::vector<std::string> kBlanks = {" ", "  ", "\t", "\r", "\n", "\r\n", "\n\r", "x", "a b", "> <i>"};
+    auto with = [](std::vector<std::string> more) {
+        more.insert(more.end(), kBlanks.begin(), kBlanks.end());
+        return more;
+    };
+    static const std::vector<Kind> kinds = {
+        {KeptKind::Pre, {"<pre>", "<PRE>", "<pre class=\"a>b\">", "<Pre\n>"},
+         with({"<b>", "<!-- c -->", "-->", "<pre>y</pre>", "</pree>", "<script>'</pre>'</script>", "<!-- </pre> -->"}),
+         {"</pre>", "</PRE >", "</pre\n>"}},
+        {KeptKind::Textarea, {"<textarea>", "<TEXTAREA rows=3>"}, with({"<pre>", "<!--", "-->", "</text>"}),
+         {"</textarea>", "</TextArea>"}},
+        {KeptKind::Script, {"<script>", "<SCRIPT type=\"x\">"},
+         with({"<!--", "-->", "<!-- <script> </script> -->", "'</pre>'", "if (a < b) x--;", "// c", "</scripts>"}),
+         {"</script>", "</Script >"}},
+        {KeptKind::Style, {"<style>", "<style media=x>"}, with({"a > b", "<!--", "-->", "</pre>", "\"</styl\""}),
+         {"</style>", "</STYLE>"}},
+        {KeptKind::Conditional, {"<!--[if IE]>", "<!--[IF lt IE 9]>"}, with({"<p>", "</pre>", "<pre>", "<script>", "<!-- "}),
+         {"<![endif]-->", "<![ENDIF]-->"}},
+        {KeptKind::Ssi, {"<!--#include virtual=\"/a\"", "<!--#echo"}, with({"<p>", " var=x"}), {"-->", " -->"}},
+        {KeptKind::Noindex, {"<!--noindex", "<!--/NOINDEX"}, {}, {"-->"}},
+    };
+    return kinds;
+}
+
+template <typename T>
+const T& Pick(std::mt19937& rng, const std::vector<T>& items)
+{
+    return items[rng() % items.size()];
+}
+
+std::string FreeText(std::mt19937& rng, bool last)
+{
+    std::string text;
+    for (std::size_t pieces = rng() % 8; pieces > 0; --pieces) {
+        const char* piece = kFree[rng() % std::size(kFree)];
+        // An open comment hides everything after it, so only the last text may hold one.
+        if (!last && std::string_view(piece) == "<!-- open") continue;
+        text += piece;
+    }
+    return text;
+}
+
+Page RandomPage(std::mt19937& rng, const std::vector<const Kind*>& kinds)
+{
+    Page page;
+    const std::size_t regions = rng() % 5;
+    const bool lastOpen = regions > 0 && rng() % 4 == 0;
+    for (std::size_t i = 0; i < regions; ++i) {
+        const std::string free = FreeText(rng, false);
+        page.bytes += free;
+        page.withStandIns += free;
+        const Kind& kind = *kinds[rng() % kinds.size()];
+        std::string region = Pick(rng, kind.opens);
+        for (std::size_t n = kind.inner.empty() ? 0 : rng() % 6; n > 0; --n) region += Pick(rng, kind.inner);
+        // An open noindex comment would take the last line end into its text.
+        const bool open = lastOpen && i + 1 == regions && kind.kind != KeptKind::Noindex;
+        if (!open) region += Pick(rng, kind.closes);
+        else if (region.back() == '\r' || region.back() == '\n') region += "x";  // the text's last line end is no part of it
+        page.spans.push_back({page.bytes.size(), page.bytes.size() + region.size()});
+        page.bytes += region;
+        page.withStandIns += kStandIn;
+        page.regions.push_back(region);
+    }
+    const std::string free = lastOpen ? std::vector<std::string>{"", "\r\n", "\n", "\r"}[rng() % 4] : FreeText(rng, true);
+    page.bytes += free;
+    page.withStandIns += free;
+    return page;
+}
+
+std::string Expected(const Page& page, ActionFlags flags)
+{
+    const std::string around = LiteralRulesAround(page.withStandIns, flags);
+    std::string result;
+    std::size_t next = 0;
+    for (char c : around) {
+        if (c == kStandIn) result += LineEndsAsCrLf(page.regions[next++]);
+        else result += c;
+    }
+    return result;
+}
+
+// False (after reporting) on the first difference.
+bool SameAsLiteral(const Page& page, KeepSet keep)
+{
+    const std::vector<KeptRegion> found = FindKeptRegions(page.bytes, keep);
+    if (found != page.spans) {
+        ADD_FAILURE() << "regions differ on " << Notation(page.bytes);
+        return false;
+    }
+    const std::vector<char> exact(page.bytes.begin(), page.bytes.end());  // no terminator to lean on
+    for (unsigned mask = 0; mask < 32; ++mask) {
+        const ActionFlags flags = FlagsFromMask(mask);
+        const std::string expected = Expected(page, flags);
+        const std::string actual = OptimizeBytesKeeping({exact.data(), exact.size()}, flags, keep);
+        if (actual != expected) {
+            ADD_FAILURE() << "flags " << FlagNames(flags) << "\n  input:    " << Notation(page.bytes)
+                          << "\n  expected: " << Notation(expected) << "\n  actual:   " << Notation(actual);
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST(KeepingDifferential, EveryKindKept)
+{
+    std::vector<const Kind*> all;
+    for (const Kind& kind : Kinds()) all.push_back(&kind);
+    std::mt19937 rng(7);
+    for (int i = 0; i < 3000; ++i)
+        if (!SameAsLiteral(RandomPage(rng, all), KeepSet::All())) return;
+}
+
+TEST(KeepingDifferential, OneKindKeptAndNoneInTheText)
+{
+    std::mt19937 rng(11);
+    for (const Kind& kind : Kinds()) {
+        for (int i = 0; i < 300; ++i)
+            if (!SameAsLiteral(RandomPage(rng, {&kind}), KeepSet().With(kind.kind))) return;
+        // With no region in the text the rules are the plain ones.
+        for (int i = 0; i < 100; ++i) {
+            const std::string free = FreeText(rng, true);
+            if (!SameAsLiteral({free, free, {}, {}}, KeepSet().With(kind.kind))) return;
+        }
+    }
+}
+
+} // namespace
+} // namespace sveltra::test

@@ -1,0 +1,70 @@
+// The actions with every kind of region kept, on small pages that show the
+// rules at a region's edges.
+
+#include "KeepingRules.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace sveltra::test {
+namespace {
+
+struct KeepCase {
+    const char* name;
+    const char* flags;
+    const char* before;
+    const char* after;
+};
+
+const KeepCase kCases[] = {
+    {"PreIndentationStays", "Probels,Probels2,Comments,Empty",
+     "[SP]<div>[CR][LF][SP][SP]<pre>[LF][SP][SP]a[SP][SP]b[LF][LF][TAB]c</pre>[SP][SP][CR][LF]</div>",
+     "<div>[CR][LF]<pre>[CR][LF][SP][SP]a[SP][SP]b[CR][LF][CR][LF][TAB]c</pre>[CR][LF]</div>[CR][LF]"},
+    {"JoinKeepsScriptLines", "Probels,Probels2,Comments,Empty,Return",
+     "<p>[SP]x[SP]</p>[LF]<script>[LF]var[SP]a[SP]=[SP]1[SP]//[SP]one[LF]f()[LF]</script>[LF]<p>y</p>[LF]",
+     "<p>[SP]x[SP]</p>[SP]<script>[CR][LF]var[SP]a[SP]=[SP]1[SP]//[SP]one[CR][LF]f()[CR][LF]</script>[SP]"
+     "<p>y</p>[SP][CR][LF]"},
+    {"KeptCommentsStay", "Comments",
+     "<!--[if[SP]IE]>x<![endif]--><!--[SP]gone[SP]--><!--#include[SP]file=a[SP]--><!--noindex-->b<!--/noindex-->",
+     "<!--[if[SP]IE]>x<![endif]--><!--#include[SP]file=a[SP]--><!--noindex-->b<!--/noindex-->[CR][LF]"},
+    {"CommentInsidePreStays", "Comments", "<pre><!--[SP]c[SP]--></pre><!--[SP]d[SP]-->",
+     "<pre><!--[SP]c[SP]--></pre>[CR][LF]"},
+    {"ScriptInCommentKeepsBody", "Comments", "<script><!--[LF]f()[LF]//--></script>",
+     "<script><!--[CR][LF]f()[CR][LF]//--></script>[CR][LF]"},
+    {"CommentNeverSpansRegion", "Comments", "<a[SP]t=\"<!--\">a<pre>x</pre>-->b<!--c-->d",
+     "<a[SP]t=\"<!--\">a<pre>x</pre>-->bd[CR][LF]"},
+    {"LineWithRegionIsNotEmpty", "Probels,Comments,Empty",
+     "a[CR][LF][SP][SP][CR][LF]<pre></pre><!--c-->[CR][LF][CR][LF]<!--c--><pre>[LF][LF]</pre>[CR][LF]b",
+     "a[CR][LF]<pre></pre>[CR][LF]<pre>[CR][LF][CR][LF]</pre>[CR][LF]b[CR][LF]"},
+    {"LineEmptiedAfterRegionGoes", "Probels,Comments,Empty", "<pre>x</pre>[CR][LF]<!--c-->[CR][LF]b",
+     "<pre>x</pre>[CR][LF]b[CR][LF]"},
+    {"SpacesNeverJoinAcrossRegion", "Probels,Probels2", "a[SP][SP]<pre>[SP]x[SP]</pre>[TAB][SP]b[SP]",
+     "a[SP]<pre>[SP]x[SP]</pre>[SP]b[CR][LF]"},
+    {"TagGapNeverClosedAcrossRegion", "Return", "<b>[SP]<i>x</i>[SP]<pre>y</pre>[SP]<i>",
+     "<b><i>x</i>[SP]<pre>y</pre>[SP]<i>[SP][CR][LF]"},
+    {"LineEndsInRegionBecomeCrLf", "", "<pre>a[LF]b[CR]c[LF][CR]d[CR][CR][LF]e</pre>",
+     "<pre>a[CR][LF]b[CR][LF]c[CR][LF][CR][LF]d[CR][LF][CR][LF]e</pre>[CR][LF]"},
+    {"OpenRegionKeepsItsLines", "Probels,Probels2,Comments,Empty", "<p>[CR][LF]<pre>[LF][SP][SP]x[SP][SP][LF][LF]",
+     "<p>[CR][LF]<pre>[CR][LF][SP][SP]x[SP][SP][CR][LF][CR][LF]"},
+    {"OpenRegionJoined", "Probels,Probels2,Comments,Empty,Return", "<pre>[LF]x[LF]", "<pre>[CR][LF]x[SP][CR][LF]"},
+    {"RegionsAtStartAndEnd", "Probels,Empty", "<pre>[SP]</pre>[SP][SP][CR][LF][CR][LF][SP][SP]<pre>[SP]</pre>",
+     "<pre>[SP]</pre>[CR][LF]<pre>[SP]</pre>[CR][LF]"},
+    {"UntrimmedAroundRegion", "Empty", "[SP][SP]<pre>a</pre>[SP][CR][LF][SP][CR][LF]",
+     "[SP][SP]<pre>a</pre>[SP][CR][LF]"},
+    {"OnlyARegion", "Return", "<pre>a</pre>", "<pre>a</pre>[SP][CR][LF]"},
+};
+
+class KeepingRulesTable : public ::testing::TestWithParam<KeepCase> {};
+
+TEST_P(KeepingRulesTable, KeepsEveryRegion)
+{
+    const KeepCase& row = GetParam();
+    EXPECT_EQ(Notation(OptimizeBytesKeeping(Bytes(row.before), FlagsFromNames(row.flags), KeepSet::All())),
+              Notation(Bytes(row.after)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, KeepingRulesTable, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace sveltra::test

@@ -1,0 +1,114 @@
+// Finding kept regions on small pages: each kind, letter case, nesting,
+// regions left open, markup hidden in comments, attributes and raw text.
+
+#include "KeptRegions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sveltra::test {
+namespace {
+
+constexpr std::string_view kOpen = "«";
+constexpr std::string_view kClose = "»";
+
+// The page without its marks, and the regions the marks enclose.
+std::pair<std::string, std::vector<KeptRegion>> Unmark(std::string_view marked)
+{
+    std::string page;
+    std::vector<KeptRegion> regions;
+    for (std::size_t i = 0; i < marked.size();) {
+        if (marked.substr(i, kOpen.size()) == kOpen) {
+            regions.push_back({page.size(), page.size()});
+            i += kOpen.size();
+        } else if (marked.substr(i, kClose.size()) == kClose) {
+            regions.back().end = page.size();
+            i += kClose.size();
+        } else {
+            page += marked[i++];
+        }
+    }
+    return {page, regions};
+}
+
+KeepSet Only(KeptKind kind) { return KeepSet().With(kind); }
+
+struct RegionCase {
+    const char* name;
+    KeepSet keep;
+    const char* marked;  // the page, each expected region between « and »
+};
+
+const RegionCase kCases[] = {
+    // Each kind.
+    {"Pre", KeepSet::All(), "a«<pre> x\n y </pre>»b"},
+    {"Textarea", KeepSet::All(), "«<textarea name=t>\n  a</textarea>»"},
+    {"Script", KeepSet::All(), "<p>«<script>if (a<b) x()</script>»</p>"},
+    {"Style", KeepSet::All(), "«<style>p > b { }</style>»"},
+    {"Conditional", KeepSet::All(), "«<!--[if lt IE 9]><script src=x></script><![endif]-->»<p>"},
+    {"ConditionalShownToOthers", KeepSet::All(), "«<!--[if !IE]><!-->»<p>x</p>«<!--<![endif]-->»"},
+    {"Ssi", KeepSet::All(), "a«<!--#include virtual=\"/menu.html\" -->»b«<!--#echo var=\"X\"-->»"},
+    {"Noindex", KeepSet::All(), "«<!--noindex-->»<p>ad</p>«<!--/noindex-->»"},
+    {"OrdinaryCommentIsNoRegion", KeepSet::All(), "<!-- noindex --><!--[endif]--><!-- #x -->"},
+    // Letter case of names.
+    {"NamesInAnyCase", KeepSet::All(),
+     "«<PRE>a</Pre >»«<ScRiPt>b</SCRIPT\n>»«<!--[IF IE]>c<![ENDIF]-->»«<!--NoIndex-->»"},
+    {"NameMustEndThere", KeepSet::All(), "<prefix>a</prefix><pre-x><scripts>b«<pre/>c</pre>»"},
+    {"EndTagMustEndTheName", KeepSet::All(), "«<script>a</scripts>b</script>»"},
+    // Only the kinds asked for; the others still hide what is inside them.
+    {"OnlyScript", Only(KeptKind::Script), "<pre> a </pre>«<script>x</script>»<!--#x-->"},
+    {"OnlyPreNotInsideScript", Only(KeptKind::Pre), "<script>'<pre>'</script>«<pre>x</pre>»"},
+    {"OnlyNoindex", Only(KeptKind::Noindex), "<!--[if IE]>x<![endif]-->«<!--noindex-->»"},
+    // Nesting.
+    {"NestedPre", KeepSet::All(), "«<pre>a<pre>b</pre>c</pre>»d</pre>"},
+    {"ScriptInsidePre", KeepSet::All(), "«<pre><script>'</pre>'</script>x</pre>»y"},
+    {"ScriptInsidePreKeptAlone", Only(KeptKind::Script), "<pre>«<script>'</pre>'</script>»x</pre>"},
+    {"PreInsideTextarea", KeepSet::All(), "«<textarea><pre></textarea>»x</pre>"},
+    {"ScriptInsideConditional", KeepSet::All(), "«<!--[if IE]><script>a</script><![endif]-->»"},
+    // Left open: to the end, less the last line end.
+    {"OpenPre", KeepSet::All(), "a\r\n«<pre>\r\n  x\r\n\r\n  y»\r\n"},
+    {"OpenScript", KeepSet::All(), "«<script>var a;»\n"},
+    {"OpenConditional", KeepSet::All(), "«<!--[if IE]> x\r\n»\r"},
+    {"OpenStartTag", KeepSet::All(), "a «<pre class=\"x>\ny»"},
+    {"OpenNestedPre", KeepSet::All(), "«<pre><pre>a</pre>»"},
+    // Regions inside comments, and comments inside regions.
+    {"PreInsideComment", KeepSet::All(), "<!-- <pre> --> x </pre>"},
+    {"OpenCommentHidesAll", KeepSet::All(), "<!-- <pre>x</pre>"},
+    {"CommentEndsAtBangCloser", KeepSet::All(), "<!-- a --!>«<pre>x</pre>»"},
+    {"ShortComments", KeepSet::All(), "<!--><!--->«<pre>x</pre>»"},
+    {"CommentInsidePre", KeepSet::All(), "«<pre><!-- </pre> --></pre>»"},
+    {"CommentOpenerInsideScript", KeepSet::All(), "«<script><!-- a</script>»<p>«<!--#x-->»"},
+    {"ScriptDoublyEscaped", KeepSet::All(), "«<script><!--<script>x</script>y--></script>»z"},
+    {"ScriptEscapeClosedAtOnce", KeepSet::All(), "«<script><!--><script></script>»x"},
+    // Markup that starts nothing.
+    {"TagInAttribute", KeepSet::All(), "<a title=\"<pre>\" alt='<!--#x-->'>«<pre>»"},
+    {"GreaterThanInAttribute", KeepSet::All(), "<img alt=\"a>b\" src=x>«<pre>a</pre>»"},
+    {"QuoteInsideName", KeepSet::All(), "<a b\"c>«<pre>a</pre>»\""},
+    {"EndTagWithAttributes", KeepSet::All(), "«<script>a</script x=\">\">»b"},
+    {"RawTextHides", KeepSet::All(), "<title><pre></title><xmp><!--#x--></xmp><noscript><pre></noscript>"},
+    {"Plaintext", KeepSet::All(), "<plaintext></plaintext><pre>"},
+    {"DeclarationsAndBogus", KeepSet::All(), "<!DOCTYPE html><?xml x?></ pre><</>«<pre>»"},
+    // At the very start and end.
+    {"WholeFile", KeepSet::All(), "«<pre>\r\n</pre>»"},
+    {"NothingKept", KeepSet(), "<pre>a</pre><script>b</script>"},
+};
+
+class KeptRegionTable : public ::testing::TestWithParam<RegionCase> {};
+
+TEST_P(KeptRegionTable, FindsTheMarkedRegions)
+{
+    const auto& [page, expected] = Unmark(GetParam().marked);
+    const std::vector<KeptRegion> found = FindKeptRegions(page, GetParam().keep);
+    std::string shown;
+    for (const KeptRegion& r : found) shown += "[" + page.substr(r.begin, r.end - r.begin) + "] ";
+    EXPECT_EQ(found, expected) << "found: " << shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, KeptRegionTable, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace sveltra::test
