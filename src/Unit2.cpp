@@ -62,6 +62,18 @@ void narrowSpaces(QPlainTextEdit* edit, qreal width)
     document->setModified(false);
 }
 
+// The help text is set out for the design face, whose letters are narrow
+// enough that each of its lines fits the box. Where that face is missing, a
+// narrow sans serif stands in for it, so that no line wraps; a face of
+// ordinary width would wrap a dozen of them.
+void preferNarrowFallback(QWidget* widget)
+{
+    QFont font = widget->font();
+    font.setFamilies({font.family(), QStringLiteral("Liberation Sans Narrow")});
+    font.setStyleHint(QFont::SansSerif);
+    widget->setFont(font);
+}
+
 bool isClick(const QEvent* event, const QWidget* widget)
 {
     if (event->type() != QEvent::MouseButtonRelease)
@@ -84,6 +96,8 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent), ui(new Ui::TForm2)
 
     preferKind(this, QFont::SansSerif);
     preferKind(ui->SText_PName, QFont::Serif);
+    preferNarrowFallback(ui->Memo1);
+    preferNarrowFallback(ui->Memo2);
 
     narrowSpaces(ui->Memo2, 3.0);
     ui->Memo1->setWordWrapMode(QTextOption::WordWrap);

@@ -1,10 +1,12 @@
 #include "Unit3.h"
 
+#include "BusyCursor.h"
 #include "Desktop.h"
 #include "ErrorGuard.h"
 #include "FileAccess.h"
 #include "FileListBox.h"
 #include "PlainTextView.h"
+#include "ToolRowLayout.h"
 #include "Unit1.h"
 #include "ViewerText.h"
 #include "WindowShow.h"
@@ -25,12 +27,29 @@ auto Guarded(TForm3* form, void (TForm3::*handler)())
     return [form, handler] { sveltra::runGuarded(form, [form, handler] { (form->*handler)(); }); };
 }
 
+// The bytes of the file the viewer shows, read whole.
+std::string ReadViewedFile(const QByteArray& path)
+{
+    return sveltra::ReadWholeFile(path.toStdString());
+}
+
 } // namespace
 
 TForm3::TForm3(QWidget* parent) : QWidget(parent), ui(new Ui::TForm3)
 {
     Form3 = this;
     ui->setupUi(this);
+
+    // The tool bar's items stand side by side; a label as wide as its text
+    // pushes the ones after it along, however narrow the window.
+    auto* row = new sveltra::ToolRowLayout(ui->ToolBar1);
+    row->setContentsMargins(0, 1, 0, 1);
+    for (QWidget* item : {static_cast<QWidget*>(ui->TBut_Prev), static_cast<QWidget*>(ui->TBut_Next),
+                          static_cast<QWidget*>(ui->TBut_Sep1), static_cast<QWidget*>(ui->TBut_Wrap),
+                          static_cast<QWidget*>(ui->TBut_Sep2), static_cast<QWidget*>(ui->TBut_Close),
+                          static_cast<QWidget*>(ui->Lab_Sep), static_cast<QWidget*>(ui->Lab_Size),
+                          static_cast<QWidget*>(ui->Lab_SCount)})
+        row->addWidget(item);
 
     // Read-only, the text area claims none of the viewer's keys for itself, so
     // Ctrl+Left and the others reach these short-cuts before it.
@@ -47,22 +66,22 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent), ui(new Ui::TForm3)
 
 TForm3::~TForm3() { delete ui; }
 
-void TForm3::ShowFile(const QString& path)
+void TForm3::ShowFile(const QString& path) { ShowFile(QFile::encodeName(path)); }
+
+void TForm3::ShowFile(const QByteArray& path)
 {
     // Qt reads "[*]" in a title as the modified-document mark and drops it;
     // doubled, it stands for itself, as a file name needs.
     setWindowTitle(QStringLiteral("Просмотр файла - ") +
-                   QString(path).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
+                   sveltra::ReadableName(path.toStdString()).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
+    // Whichever command started the load, the busy pointer shows over both
+    // windows until the figures are in place.
+    const sveltra::BusyCursor busy;
     ui->REdit->clear();
 
-    std::size_t heldSize = 0;
-    {
-        const std::string held =
-            sveltra::NormaliseLineBreaks(sveltra::ReadWholeFile(QFile::encodeName(path).toStdString()));
-        heldSize = held.size();
-        ui->REdit->setPlainText(sveltra::DecodeViewerText(held));
-    }
-    ui->Lab_Size->setText(QStringLiteral("Размер файла -  ") + QString::number(heldSize) +
+    sveltra::ViewerText text = sveltra::DecodeViewerText(ReadViewedFile(path));
+    ui->REdit->setPlainText(std::move(text.characters));
+    ui->Lab_Size->setText(QStringLiteral("Размер файла -  ") + QString::number(text.heldSize) +
                           QStringLiteral(" Байт.    "));
     ShowLineCount();
 

@@ -1,5 +1,7 @@
 #include "XPTheme.h"
 
+#include "GroupBoxStyle.h"
+
 #include <QApplication>
 #include <QString>
 #include <QStyle>
@@ -18,9 +20,11 @@ void InitVisualStyle()
     // those sizes on every Linux desktop, while a desktop's own style may
     // need taller combo boxes or wider frames than the layout leaves room
     // for. Colours still come from the desktop's palette. On Windows the
-    // native style is already the system's current visual style.
+    // native style is already the system's current visual style. Fusion puts
+    // a group box's caption above its frame; the windows are laid out for
+    // the caption on the frame line.
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        QApplication::setStyle(fusion);
+        QApplication::setStyle(new GroupBoxStyle(fusion));
 #endif
 }
 

@@ -194,7 +194,16 @@ void HelpWindowTest::helpText()
     QFETCH(int, line);
     QFETCH(QString, text);
     QCOMPARE(memo1->blockCount(), HelpLineCount);
-    QCOMPARE(memo1->document()->findBlockByNumber(line - 1).text(), text);
+    const QTextBlock block = memo1->document()->findBlockByNumber(line - 1);
+    QCOMPARE(block.text(), text);
+
+    // Laid out by the help box itself at the window's fixed size, in whatever
+    // face stands in for the design face, the line takes one display line.
+    showActive();
+    auto* layout = qobject_cast<QPlainTextDocumentLayout*>(memo1->document()->documentLayout());
+    QVERIFY(layout);
+    layout->ensureBlockLayout(block);
+    QCOMPARE(block.layout()->lineCount(), 1);
 }
 
 void HelpWindowTest::frame()

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextLayout>
 #include <QTest>
@@ -64,6 +65,11 @@ private slots:
     void firstShowIsCentredAndActive();
     void sizeAndLineCount_data();
     void sizeAndLineCount();
+    void encodingAsABrowserDecides_data();
+    void encodingAsABrowserDecides();
+    void labelsKeepTheirTextWidth_data();
+    void labelsKeepTheirTextWidth();
+    void busyPointerWhileLoading();
     void wrappedCountFollowsWidth();
     void previousAndNextStepThroughTheList();
     void previousAndNextBeepOnAnEmptyList();
@@ -197,8 +203,123 @@ void ViewerTest::sizeAndLineCount_data()
     QTest::newRow("UTF-8") << QByteArray("Привет\nмир") << QStringLiteral("Привет\nмир") << 20 << 2;
     QTest::newRow("Unicode line separators") << QByteArray("a\xe2\x80\xa8" "b\xe2\x80\xa9" "c\xef\xb7\x90")
                                              << QStringLiteral("a\ufffdb\ufffdc\ufffd") << 12 << 1;
-    QTest::newRow("broken UTF-8 is Windows-1251")
-        << QByteArray("\xd0\x9f\xd1") << QStringLiteral("РџС") << 3 << 1;
+    // Sizes count the file's own code units: a lone LF in UTF-16 widens by two bytes.
+    QTest::newRow("UTF-16 with LF") << QByteArray("\xff\xfe" "a\0\n\0b\0", 8) << QStringLiteral("a\nb") << 10 << 2;
+}
+
+void ViewerTest::encodingAsABrowserDecides_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+
+    const QByteArray utf8Hello = QStringLiteral("Привет").toUtf8();
+    const QByteArray koi8Hello("\xf0\xd2\xc9\xd7\xc5\xd4");
+    const QString hello = QStringLiteral("Привет");
+
+    QTest::newRow("UTF-8 mark") << QByteArray("\xef\xbb\xbf") + utf8Hello << hello;
+    QTest::newRow("UTF-16 LE mark") << QByteArray("\xff\xfe" "\x1f\x04\x40\x04!\0", 8) << QStringLiteral("Пр!");
+    QTest::newRow("UTF-16 BE mark") << QByteArray("\xfe\xff" "\x04\x1f\0a", 6) << QStringLiteral("Пa");
+    QTest::newRow("UTF-32 LE mark") << QByteArray("\xff\xfe\0\0" "\x01\x04\0\0" "\x00\xf6\x01\0", 12)
+                                    << QStringLiteral("Ё😀");
+    QTest::newRow("UTF-32 BE mark") << QByteArray("\0\0\xfe\xff" "\0\0\x04\x01", 8) << QStringLiteral("Ё");
+    QTest::newRow("meta charset") << QByteArray("<meta charset=\"koi8-r\">") + koi8Hello
+                                  << QStringLiteral("<meta charset=\"koi8-r\">") + hello;
+    const QByteArray pragma("<html><HEAD><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=ISO-8859-5\">");
+    QTest::newRow("meta http-equiv") << pragma + "\xbf\xe0\xd8\xd2\xd5\xe2" << QString::fromLatin1(pragma) + hello;
+    QTest::newRow("content without http-equiv declares nothing")
+        << QByteArray("<meta content=\"text/html; charset=koi8-r\">") + utf8Hello
+        << QStringLiteral("<meta content=\"text/html; charset=koi8-r\">") + hello;
+    QTest::newRow("a declaration in a comment is none")
+        << QByteArray("<!-- <meta charset=koi8-r> -->") + utf8Hello << QStringLiteral("<!-- <meta charset=koi8-r> -->") + hello;
+    QTest::newRow("a declaration past 1024 bytes is none")
+        << QByteArray(1020, ' ') + "<meta charset=koi8-r>" + utf8Hello
+        << QString(1020, QLatin1Char(' ')) + QStringLiteral("<meta charset=koi8-r>") + hello;
+    QTest::newRow("an unknown name is passed over")
+        << QByteArray("<meta charset=nonesuch><meta charset='KOI8-R'>") + koi8Hello
+        << QStringLiteral("<meta charset=nonesuch><meta charset='KOI8-R'>") + hello;
+    QTest::newRow("declared UTF-16 reads as UTF-8")
+        << QByteArray("<meta charset=utf-16>") + utf8Hello << QStringLiteral("<meta charset=utf-16>") + hello;
+    QTest::newRow("UTF-8 with a bad byte") << QByteArray("Caf\xc3\xa9, r\xc3\xa9sum\xc3\xa9, d\xc3\xa9j\xc3\xa0 vu \xff, na\xc3\xafve")
+                                           << QStringLiteral("Café, résumé, déjà vu \ufffd, naïve");
+    const QString pangram = QStringLiteral("Съешь же ещё этих мягких французских булок, да выпей чаю.");
+    QTest::newRow("KOI8-R") << QByteArray("\xf3\xdf\xc5\xdb\xd8 \xd6\xc5 \xc5\xdd\xa3 \xdc\xd4\xc9\xc8 \xcd\xd1\xc7\xcb\xc9\xc8 "
+                                          "\xc6\xd2\xc1\xce\xc3\xd5\xda\xd3\xcb\xc9\xc8 \xc2\xd5\xcc\xcf\xcb, \xc4\xc1 "
+                                          "\xd7\xd9\xd0\xc5\xca \xde\xc1\xc0.")
+                            << pangram;
+    QTest::newRow("CP866") << QByteArray("\x91\xea\xa5\xe8\xec \xa6\xa5 \xa5\xe9\xf1 \xed\xe2\xa8\xe5 \xac\xef\xa3\xaa\xa8\xe5 "
+                                         "\xe4\xe0\xa0\xad\xe6\xe3\xa7\xe1\xaa\xa8\xe5 \xa1\xe3\xab\xae\xaa, \xa4\xa0 "
+                                         "\xa2\xeb\xaf\xa5\xa9 \xe7\xa0\xee.")
+                           << pangram;
+    QTest::newRow("Windows-1251") << QByteArray("\xd1\xfa\xe5\xf8\xfc \xe6\xe5 \xe5\xf9\xb8 \xfd\xf2\xe8\xf5 \xec\xff\xe3\xea\xe8\xf5 "
+                                                "\xf4\xf0\xe0\xed\xf6\xf3\xe7\xf1\xea\xe8\xf5 \xe1\xf3\xeb\xee\xea, \xe4\xe0 "
+                                                "\xe2\xfb\xef\xe5\xe9 \xf7\xe0\xfe.")
+                                  << pangram;
+    // A Western page is no Cyrillic code page: read as Windows-1251 all the same.
+    QTest::newRow("anything else is Windows-1251") << QByteArray("\xe9t\xe9 \xe0 Paris") << QStringLiteral("йtй а Paris");
+}
+
+void ViewerTest::encodingAsABrowserDecides()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+
+    List({{QStringLiteral("page.htm"), bytes}});
+    ViewSelected(0);
+    QCOMPARE(desktop_.errors, QStringList());
+    QCOMPARE(Text()->toPlainText(), shown);
+    QCOMPARE(SizeLabel(), SizeText(int(bytes.size()) + int(bytes.count('\n'))));
+}
+
+void ViewerTest::labelsKeepTheirTextWidth_data()
+{
+    QTest::addColumn<int>("width");
+    for (const int width : {180, 300, 450, 560, 900})
+        QTest::addRow("%d wide", width) << width;
+}
+
+void ViewerTest::labelsKeepTheirTextWidth()
+{
+    QFETCH(int, width);
+
+    List({{QStringLiteral("a.htm"), QByteArray("line\r\n").repeated(131712 / 6)}});
+    Form3->resize(width, 450);
+    ViewSelected(0);
+    QCoreApplication::processEvents();
+
+    const auto* size = Child<QLabel>("Lab_Size");
+    const auto* count = Child<QLabel>("Lab_SCount");
+    const QFontMetrics metrics(size->font());
+    QCOMPARE(size->x(), 132);
+    QVERIFY2(size->width() >= metrics.horizontalAdvance(size->text()), qPrintable(QString::number(size->width())));
+    QCOMPARE(count->x(), size->x() + size->width());
+    QVERIFY2(count->width() >= metrics.horizontalAdvance(count->text()), qPrintable(QString::number(count->width())));
+    QCOMPARE(size->height(), 22);
+    QVERIFY(Text()->y() >= Child<QWidget>("ToolBar1")->geometry().bottom());
+    Form3->resize(600, 450);
+}
+
+void ViewerTest::busyPointerWhileLoading()
+{
+    // The scroll bar takes its range while the text goes in, mid-load.
+    List({{QStringLiteral("a.htm"), QByteArray("line\n").repeated(500)}, {QStringLiteral("b.htm"), "b"}});
+    ViewSelected(1);
+    std::vector<Qt::CursorShape> seen;
+    const auto connection = connect(Text()->verticalScrollBar(), &QScrollBar::rangeChanged, this, [&seen] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        seen.push_back(cursor ? cursor->shape() : Qt::ArrowCursor);
+    });
+    Child<QAction>("N_Prev")->trigger();
+    disconnect(connection);
+    QVERIFY(!seen.empty());
+    QCOMPARE(seen.back(), Qt::WaitCursor);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+
+    // A load that fails gives the pointer back too.
+    const QString fifo = PathOf(QStringLiteral("pipe.htm"));
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    sveltra::runGuarded(Form1, [&fifo] { Form3->ShowFile(fifo); });
+    QCOMPARE(desktop_.errors.size(), 1);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
 void ViewerTest::sizeAndLineCount()
