@@ -8,6 +8,7 @@
 #include "DriveComboBox.h"
 #include "ErrorGuard.h"
 #include "FileListBox.h"
+#include "OptimizeBatch.h"
 #include "OptimizeFile.h"
 #include "TextRules.h"
 #include "Unit2.h"
@@ -16,17 +17,51 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QUrl>
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+#include <sys/stat.h>
 
 TForm1* Form1 = nullptr;
 
 namespace {
 
 // An existing file that is not a folder; an empty path names nothing.
-bool FileExists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
+bool FileExists(const QByteArray& path)
+{
+    struct stat info {};
+    return !path.isEmpty() && ::stat(path.constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The address of a local file for the desktop, built from the path's bytes
+// so that a name that is not valid UTF-8 still reaches the browser intact.
+QUrl LocalFileUrl(const QByteArray& path)
+{
+    return QUrl::fromEncoded(QByteArrayLiteral("file://") + path.toPercentEncoding("/"), QUrl::StrictMode);
+}
+
+// Runs a batch for "optimize all": the first failure ends it, and its error is
+// the one the error box shows.
+class StopAtFirstError : public sveltra::BatchObserver {
+public:
+    void Saved(const std::string&, std::uint64_t, std::uint64_t) override {}
+    void PassedOver(const std::string&) override {}
+    // Gone since the list was read: passed over, as the single command would.
+    void Vanished(const std::string&) override {}
+    void Failed(const std::string&, std::exception_ptr error) override { error_ = std::move(error); }
+    void RethrowError() const
+    {
+        if (error_) std::rethrow_exception(error_);
+    }
+
+private:
+    std::exception_ptr error_;
+};
 
 // Controls marked "parentColor" in the window definition take the colour of
 // the window behind them instead of the usual white of a text field.
@@ -143,12 +178,21 @@ void TForm1::TBut_AllClick()
         Tag = 0;
     };
     try {
-        FLBox->SelectFirst();
-        const int n = FLBox->Count();
-        for (int i = 0; i < n; ++i) {
-            TBut_OneClick();
-            FLBox->SetItemIndex(FLBox->ItemIndex() + 1);
+        const sveltra::ActionFlags flags = CheckedActions();
+        StopAtFirstError observer;
+        {
+            sveltra::BatchOptimizer batch(
+                [flags](std::string_view bytes) { return sveltra::OptimizeText(bytes, flags); }, observer,
+                sveltra::BatchOptimizer::OnFailure::Stop);
+            const std::string folder = QFile::encodeName(FLBox->Directory()).toStdString();
+            const int n = FLBox->Count();
+            for (int i = 0; i < n && !batch.Stopped(); ++i) {
+                const QByteArray path = FLBox->EntryPath(i);
+                batch.OptimizeListed(folder, path.toStdString());
+            }
+            batch.Finish();
         }
+        observer.RethrowError();
     } catch (...) {
         finish();
         // The error that stopped the batch is the one to report; a folder
@@ -171,25 +215,25 @@ std::string TForm1::ReplStr(std::string_view text, std::string_view pattern,
 
 void TForm1::TBut_OneClick()
 {
-    const QString path = FLBox->FileName();
+    const QByteArray path = FLBox->FilePath();
     if (FileExists(path))
-        sveltra::OptimizeFile(*WorkList, QFile::encodeName(path).toStdString(), CheckedActions());
+        sveltra::OptimizeFile(*WorkList, path.toStdString(), CheckedActions());
     else if (Tag == 0)
         sveltra::desktop().messageBox(this, QStringLiteral("Выберите файл для оптимизации !"));
 }
 
 void TForm1::TBut_BrauzClick()
 {
-    const QString path = FLBox->FileName();
+    const QByteArray path = FLBox->FilePath();
     if (FileExists(path))
-        sveltra::desktop().openUrl(QUrl::fromLocalFile(path));
+        sveltra::desktop().openUrl(LocalFileUrl(path));
     else
         sveltra::desktop().messageBox(this, QStringLiteral("Выберите файл для просмотра !"));
 }
 
 void TForm1::TBut_TextClick()
 {
-    const QString path = FLBox->FileName();
+    const QByteArray path = FLBox->FilePath();
     if (!FileExists(path)) {
         sveltra::desktop().messageBox(this, QStringLiteral("Выберите файл для просмотра !"));
         return;

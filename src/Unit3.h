@@ -2,6 +2,7 @@
 // The text viewer: a read-only view of the file selected in the main window,
 // with its size and line count, line wrapping and previous/next file.
 
+#include <QByteArray>
 #include <QWidget>
 
 namespace Ui { class TForm3; }
@@ -16,6 +17,8 @@ public:
     // the text, shows its size and line count, and shows the viewer if it is
     // hidden. A file that cannot be read raises the platform's error; by then
     // the caption is new, the text empty and the labels still the old ones.
+    // `path` is the file system's bytes, which need not be valid UTF-8.
+    void ShowFile(const QByteArray& path);
     void ShowFile(const QString& path);
 
     void N_PrevClick();

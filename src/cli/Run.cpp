@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "FolderListing.h"
+#include "KeepingRules.h"
 #include "OptimizeBatch.h"
 #include "OptimizeFile.h"
 #include "PlatformErrors.h"
@@ -31,8 +32,8 @@ class Runner : private BatchObserver {
 public:
     Runner(const Options& options, std::FILE* in, std::FILE* out, std::FILE* err)
         : options_(options), in_(in), out_(out), err_(err),
-          batch_([this](std::string_view bytes) { return OptimizeText(bytes, options_.flags); }, *this,
-                 BatchOptimizer::OnFailure::GoOn)
+          batch_([this](std::string_view bytes) { return OptimizeTextKeeping(bytes, options_.flags, options_.keep); },
+                 *this, BatchOptimizer::OnFailure::GoOn)
     {
     }
 
@@ -52,9 +53,16 @@ public:
 private:
     void RunPath(const std::string& path)
     {
-        if (path == "-") return RunStandardStreams();
+        if (path == "-") {
+            // Reports keep the order of the paths.
+            batch_.Finish();
+            return RunStandardStreams();
+        }
         struct stat info {};
-        if (::stat(path.c_str(), &info) != 0) return Fail(path + ": " + std::strerror(errno));
+        if (::stat(path.c_str(), &info) != 0) {
+            batch_.Finish();
+            return Fail(path + ": " + std::strerror(errno));
+        }
         if (S_ISDIR(info.st_mode)) return RunFolder(path);
         batch_.OptimizeNamed(path);
     }
@@ -66,6 +74,7 @@ private:
             files = ListMatchingFiles(folder, options_.mask);
         } catch (const EInOutError& e) {
             // The system's message alone does not say which folder.
+            batch_.Finish();
             return Fail(folder + ": " + e.what());
         }
         for (const ListedFile& file : files) batch_.OptimizeListed(folder, file.path);
@@ -81,7 +90,7 @@ private:
         }
         std::string output;
         try {
-            output = OptimizeText(input, options_.flags);
+            output = OptimizeTextKeeping(input, options_.flags, options_.keep);
         } catch (const std::exception& e) {
             return Fail("-", e);
         }

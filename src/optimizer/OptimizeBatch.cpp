@@ -29,7 +29,7 @@ void BatchOptimizer::OptimizeNamed(const std::string& path)
 {
     if (stopped_) return;
     try {
-        Optimize(PinnedFile::OpenNamed(path));
+        Optimize([&path] { return PinnedFile::OpenNamed(path); });
     } catch (...) {
         Fail(path, std::current_exception());
     }
@@ -45,7 +45,7 @@ void BatchOptimizer::OptimizeListed(const std::string& folder, const std::string
     try {
         const FolderRef& where = Folder(slash == 0 ? std::string("/") : path.substr(0, slash));
         try {
-            Optimize(PinnedFile::OpenInFolder(where, name, path));
+            Optimize([&] { return PinnedFile::OpenInFolder(where, name, path); });
         } catch (const EFOpenError&) {
             struct stat info {};
             if (::fstatat(where->fd.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
@@ -66,10 +66,19 @@ void BatchOptimizer::OptimizeListed(const std::string& folder, const std::string
 void BatchOptimizer::Finish()
 {
     if (!batch_.Commit()) stopped_ = true;
+    pending_.clear(); // a stopped batch dropped the rest
 }
 
-void BatchOptimizer::Optimize(PinnedFile file)
+template <typename Open>
+void BatchOptimizer::Optimize(Open open)
 {
+    PinnedFile file = open();
+    const std::pair<dev_t, ino_t> id{file.Loaded().st_dev, file.Loaded().st_ino};
+    if (pending_.contains(id)) {
+        Finish();
+        if (stopped_) return;
+        file = open();
+    }
     const std::string path = file.Path();
     std::string result;
     std::uint64_t before = 0;
@@ -78,7 +87,9 @@ void BatchOptimizer::Optimize(PinnedFile file)
         before = bytes.size();
         result = optimize_(bytes);
     } // the old bytes are gone before the new ones are written
-    if (!batch_.Save(std::move(file), result)) {
+    if (batch_.Save(std::move(file), result)) {
+        pending_.insert(id);
+    } else {
         // Rewritten in place at once, after the pending files.
         observer_.Saved(path, before, result.size());
     }
@@ -106,11 +117,13 @@ const FolderRef& BatchOptimizer::Folder(const std::string& path)
 
 void BatchOptimizer::Committed(const PinnedFile& file, std::size_t newSize)
 {
+    pending_.erase({file.Loaded().st_dev, file.Loaded().st_ino});
     observer_.Saved(file.Path(), static_cast<std::uint64_t>(file.Loaded().st_size), newSize);
 }
 
 void BatchOptimizer::Failed(const PinnedFile& file, std::exception_ptr error)
 {
+    pending_.erase({file.Loaded().st_dev, file.Loaded().st_ino});
     observer_.Failed(file.Path(), std::move(error));
 }
 

@@ -9,6 +9,8 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <set>
+#include <utility>
 #include <string>
 #include <string_view>
 
@@ -48,7 +50,9 @@ public:
     bool Stopped() const { return stopped_; }
 
 private:
-    void Optimize(PinnedFile file);
+    // Reopens the file through `open` when an earlier save of it is pending.
+    template <typename Open>
+    void Optimize(Open open);
     void Fail(const std::string& path, std::exception_ptr error);
     const FolderRef& Folder(const std::string& path);
     void Committed(const PinnedFile& file, std::size_t newSize) override;
@@ -59,6 +63,8 @@ private:
     OnFailure onFailure_;
     SaveBatch batch_;
     std::map<std::string, FolderRef> folders_;
+    // Files waiting in the batch; one listed twice waits for its first save.
+    std::set<std::pair<dev_t, ino_t>> pending_;
     bool stopped_ = false;
 };
 

@@ -1,7 +1,8 @@
 #include "OptimizeFile.h"
 
 #include "CommentRemoval.h"
-#include "FileAccess.h"
+#include "PinnedFile.h"
+#include "Replacement.h"
 #include "LineShaping.h"
 #include "MarkedEncodings.h"
 #include "OneLine.h"
@@ -41,13 +42,12 @@ void FinishSteps(std::string& text, ActionFlags flags, LineShaping shaping)
 
 // The wide file's lines stay in the list as unit text, so the list counts
 // the file's lines; the saved bytes are those lines in the file's encoding.
-std::size_t OptimizeMarkedFile(LineList& workList, const std::string& path, const MarkedLayout& layout,
-                               ActionFlags flags)
+std::size_t OptimizeMarkedFile(LineList& workList, PinnedFile& file, const MarkedLayout& layout, ActionFlags flags)
 {
     std::string text = OptimizeBytes(UnitsToText(layout), flags);
     const std::string bytes = TextToFile(text, layout);
     workList.AdoptJoinedText(std::move(text));
-    ReplaceFileContent(path, bytes);
+    SaveFile(file, bytes);
     return bytes.size();
 }
 
@@ -57,16 +57,19 @@ std::size_t OptimizeFile(LineList& workList, const std::string& path, ActionFlag
 {
     workList.Clear();
     const LineShaping shaping = ShapingFor(flags);
+    // Pinned here: the save goes to this file, in this folder, or nowhere.
+    PinnedFile file = PinnedFile::OpenNamed(path);
     std::string text;
     {
-        const std::string bytes = ReadWholeFile(path);
-        if (const auto layout = FindMarkedLayout(bytes)) return OptimizeMarkedFile(workList, path, *layout, flags);
+        const std::string bytes = file.Read();
+        if (const auto layout = FindMarkedLayout(bytes)) return OptimizeMarkedFile(workList, file, *layout, flags);
         text = SplitShapeJoin(bytes, shaping);
     }  // the file's bytes are gone before the next steps
     FinishSteps(text, flags, shaping);
+    SaveFile(file, text);
+    const std::size_t saved = text.size();
     workList.AdoptJoinedText(std::move(text));
-    workList.SaveToFile(path);
-    return workList.TextSize();
+    return saved;
 }
 
 std::string OptimizeText(std::string_view text, ActionFlags flags)

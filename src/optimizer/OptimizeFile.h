@@ -11,7 +11,8 @@
 namespace sveltra {
 
 // Empties workList, loads path into it, applies the set actions in their fixed
-// order and saves the list back to path. Raises EFOpenError, EReadError,
+// order and saves the list back to path (links followed; the file is pinned
+// at load, Replacement.h). Raises EFOpenError, EReadError, EFChangedError,
 // EFCreateError or EWriteError; on any error the file keeps its old bytes.
 // A file with a UTF-16 or UTF-32 byte-order mark is optimized as text in its
 // encoding (MarkedEncodings.h); its lines stay in workList as unit text.

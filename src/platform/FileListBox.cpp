@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QStringDecoder>
 
 namespace sveltra {
 
@@ -55,9 +56,9 @@ void FileListBox::Read(const QString& folder)
     // reported once, not again by every later use of the list.
     read_ = true;
     const QString entered = EnterFolder(folder);
-    std::vector<std::string> names;
+    std::vector<ListedFile> files;
     try {
-        names = ListMatchingFiles(QFile::encodeName(entered).toStdString(),
+        files = ListMatchingFiles(QFile::encodeName(entered).toStdString(),
                                   QFile::encodeName(mask_).toStdString());
     } catch (...) {
         // The list keeps its folder and entries, so the current folder goes
@@ -68,8 +69,11 @@ void FileListBox::Read(const QString& folder)
     }
     directory_ = entered;
     clear();
-    for (const std::string& name : names)
-        addItem(QFile::decodeName(QByteArray::fromStdString(name)));
+    for (const ListedFile& file : files) {
+        auto* entry = new QListWidgetItem(ReadableName(file.name), this);
+        // The bytes, not the shown text: a name need not be valid UTF-8.
+        entry->setData(EntryPathRole, QByteArray::fromStdString(file.path));
+    }
 }
 
 void FileListBox::EnsureRead() const
@@ -107,15 +111,41 @@ void FileListBox::SetItemIndex(int index)
         scrollToItem(entry);
 }
 
-QString FileListBox::FileName() const
+QString FileListBox::FileName() const { return ReadableName(FilePath().toStdString()); }
+
+QByteArray FileListBox::FilePath() const
 {
     EnsureRead();
     const QListWidgetItem* entry = item(currentRow());
     if (!entry || !entry->isSelected())
         return {};
-    return QFile::decodeName(QByteArray::fromStdString(
-        FullPathInFolder(QFile::encodeName(directory_).toStdString(),
-                         QFile::encodeName(entry->text()).toStdString())));
+    return EntryPath(currentRow());
+}
+
+QByteArray FileListBox::EntryPath(int index) const
+{
+    EnsureRead();
+    const QListWidgetItem* entry = item(index);
+    if (!entry)
+        return {};
+    const QByteArray path = entry->data(EntryPathRole).toByteArray();
+    if (path.startsWith('/'))
+        return path;
+    return QByteArray::fromStdString(
+        FullPathInFolder(QFile::encodeName(directory_).toStdString(), path.toStdString()));
+}
+
+QString ReadableName(const std::string& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString name = utf8.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    if (!utf8.hasError())
+        return name;
+    // Not UTF-8: most likely an old Cyrillic name, else shown byte by byte.
+    QStringDecoder cyrillic("windows-1251");
+    if (cyrillic.isValid())
+        return cyrillic.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
 int FileListBox::ItemHeight() const { return delegate_->RowHeight(); }

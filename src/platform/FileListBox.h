@@ -3,11 +3,18 @@
 // wildcard pieces, sorted ignoring letter case, with a single selection.
 
 #include <QListWidget>
+#include <QByteArray>
 #include <QString>
+
+#include <string>
 
 namespace sveltra {
 
 class ListRowDelegate;
+
+// A file name's bytes as text for the screen: UTF-8, or else the bytes read
+// as Windows-1251, so that no name shows up as a row of replacement marks.
+QString ReadableName(const std::string& bytes);
 
 class FileListBox : public QListWidget {
     Q_OBJECT
@@ -40,8 +47,14 @@ public:
     // Selects the entry at `index` (and scrolls to it) unless it is current.
     void SetItemIndex(int index);
 
-    // Full path of the selected entry; empty when nothing is selected.
+    // Full path of the selected entry, as shown; empty when nothing is
+    // selected. Only for showing: FilePath() is the file's real path.
     QString FileName() const;
+    // The selected entry's full path as the file system's bytes (where a mask
+    // piece with a folder part found it); empty when nothing is selected.
+    QByteArray FilePath() const;
+    // The full path of the entry at `index`, selected or not.
+    QByteArray EntryPath(int index) const;
 
     int ItemHeight() const;
     void SetItemHeight(int height);
@@ -50,6 +63,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    static constexpr int EntryPathRole = Qt::UserRole;
     // The first read, for every accessor: the entries exist from first use.
     void EnsureRead() const;
     // Enters `folder` and reads it; on failure folder and entries stay.

@@ -162,13 +162,14 @@ private slots:
     void fileListInTheRootJoinsWithOneSlash()
     {
         // A mask piece with a folder part is searched relative to the listed
-        // folder, but the full path is still that folder plus the name.
+        // folder, and the full path is where the entry was found.
         FileListBox list;
         list.SetDirectory(QStringLiteral("/"));
         list.SetMask(tree->path(QStringLiteral("beta/*.htm")).mid(1));
         QCOMPARE(list.Directory(), QStringLiteral("/"));
         list.SelectFirst();
-        QCOMPARE(list.FileName(), QStringLiteral("/one.htm"));
+        QCOMPARE(list.FileName(), tree->path(QStringLiteral("beta/one.htm")));
+        QCOMPARE(list.FilePath(), QFile::encodeName(tree->path(QStringLiteral("beta/one.htm"))));
     }
 
     void fileListKeepsEverythingWhenTheFolderCannotBeEntered_data()
