@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include <cstddef>
+#include <utility>
 
 namespace sveltra::cli {
 namespace {
@@ -15,6 +16,46 @@ bool SetAction(ActionFlags& flags, std::string_view name)
     else if (name == "join") flags.Return = true;
     else return false;
     return true;
+}
+
+// Adds the kind or kinds that `name` stands for; false for an unknown name.
+bool AddKeptKind(KeepSet& keep, std::string_view name)
+{
+    static constexpr std::pair<std::string_view, KeptKind> kKinds[] = {
+        {"pre", KeptKind::Pre},       {"textarea", KeptKind::Textarea},       {"script", KeptKind::Script},
+        {"style", KeptKind::Style},   {"conditional", KeptKind::Conditional}, {"ssi", KeptKind::Ssi},
+        {"noindex", KeptKind::Noindex},
+    };
+    if (name == "all") {
+        keep = KeepSet::All();
+        return true;
+    }
+    for (const auto& [kindName, kind] : kKinds) {
+        if (name == kindName) {
+            keep = keep.With(kind);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The usage error for a list that ParseKeepList refused: its first unknown name.
+std::string UnknownRegionMessage(std::string_view list)
+{
+    std::string_view unknown;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = list.find(',', start);
+        const std::string_view name = list.substr(start, comma == std::string_view::npos ? list.npos : comma - start);
+        KeepSet ignored;
+        if (!AddKeptKind(ignored, name)) {
+            unknown = name;
+            break;
+        }
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    return "unknown region '" + std::string(unknown) +
+           "' in --keep (known: pre, textarea, script, style, conditional, ssi, noindex, all)";
 }
 
 // "--name=value" or "--name value": the value, or nothing when it is missing.
@@ -58,6 +99,18 @@ std::optional<ActionFlags> ParseActionList(std::string_view list)
     }
 }
 
+std::optional<KeepSet> ParseKeepList(std::string_view list)
+{
+    KeepSet keep;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = list.find(',', start);
+        const std::string_view name = list.substr(start, comma == std::string_view::npos ? list.npos : comma - start);
+        if (!AddKeptKind(keep, name)) return std::nullopt;
+        if (comma == std::string_view::npos) return keep;
+        start = comma + 1;
+    }
+}
+
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
 {
     ParsedCommandLine parsed;
@@ -83,6 +136,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
             const auto flags = ParseActionList(*list);
             if (!flags) return UsageError("unknown action list '" + *list + "'");
             options.flags = *flags;
+        } else if (IsOption(arg, "--keep")) {
+            const auto list = OptionValue(args, i, "--keep");
+            if (!list || list->empty()) return UsageError("option --keep needs a list of regions");
+            const auto keep = ParseKeepList(*list);
+            if (!keep) return UsageError(UnknownRegionMessage(*list));
+            options.keep = options.keep.With(*keep);  // repeated lists add up
         } else if (IsOption(arg, "--mask")) {
             const auto mask = OptionValue(args, i, "--mask");
             if (!mask) return UsageError("option --mask needs a mask");
@@ -98,13 +157,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
 
 std::string UsageText()
 {
-    return "Usage: sveltra-cli [--actions LIST] [--mask MASK] [--verbose] PATH...\n"
+    return "Usage: sveltra-cli [--actions LIST] [--keep LIST] [--mask MASK] [--verbose] PATH...\n"
            "Try 'sveltra-cli --help' for more information.\n";
 }
 
 std::string HelpText()
 {
-    return "Usage: sveltra-cli [--actions LIST] [--mask MASK] [--verbose] PATH...\n"
+    return "Usage: sveltra-cli [--actions LIST] [--keep LIST] [--mask MASK] [--verbose] PATH...\n"
            "Makes HTML files smaller in place.\n"
            "\n"
            "A file PATH is rewritten in place; a folder PATH rewrites the files in it\n"
@@ -119,6 +178,22 @@ std::string HelpText()
            "                    empty     remove empty lines\n"
            "                    join      join all lines into one\n"
            "                  or 'none' (line ends only); default trim,spaces,comments,empty\n"
+           "  --keep LIST     comma-separated regions that no action changes, each\n"
+           "                  line end in them kept (written as CR LF); a kept\n"
+           "                  comment is not removed:\n"
+           "                    pre, textarea, script, style  the element, start tag\n"
+           "                                 through end tag, names in any case\n"
+           "                    conditional  <!--[if ...]> ... <![endif]--> and\n"
+           "                                 <!--<![endif]-->\n"
+           "                    ssi          <!--#include ...--> and other <!--# directives\n"
+           "                    noindex      <!--noindex--> and <!--/noindex--> (comments)\n"
+           "                    all          every one of them\n"
+           "                  Regions are found as a browser reads the page (none inside\n"
+           "                  a comment, a script or a style); one left open runs to the\n"
+           "                  end. Outside them the actions work as usual, taking each\n"
+           "                  region as one word: a line holding one is never empty, and\n"
+           "                  spaces, comments and \"> <\" are never joined across one.\n"
+           "                  Repeated lists add up; default none.\n"
            "  --mask MASK     wildcard patterns separated by ';', letter case ignored;\n"
            "                  default *.htm*\n"
            "  --verbose       report each file's size before and after, and a total,\n"

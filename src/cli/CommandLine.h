@@ -1,10 +1,11 @@
 #pragma once
 // The arguments of sveltra-cli:
-//   sveltra-cli [--actions LIST] [--mask MASK] [--verbose] PATH...
+//   sveltra-cli [--actions LIST] [--keep LIST] [--mask MASK] [--verbose] PATH...
 // Options may stand anywhere before "--"; after it every argument is a path.
-// "--actions=LIST" and "--mask=MASK" are accepted too.
+// "--actions=LIST", "--keep=LIST" and "--mask=MASK" are accepted too.
 
 #include "ActionFlags.h"
+#include "KeepSet.h"
 
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@ namespace sveltra::cli {
 
 struct Options {
     ActionFlags flags;            // the window's ticks at start by default
+    KeepSet keep;                 // regions the actions leave alone; none by default
     std::string mask = "*.htm*";  // for folder paths
     bool verbose = false;
     std::vector<std::string> paths; // files, folders, or "-" for stdin to stdout
@@ -35,6 +37,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 // A comma-separated list of trim, spaces, comments, empty, join, in any
 // order, or "none" alone; nothing when a name is unknown or the list empty.
 std::optional<ActionFlags> ParseActionList(std::string_view list);
+
+// A comma-separated list of pre, textarea, script, style, conditional, ssi,
+// noindex and all, in any order; nothing when a name is unknown or the list empty.
+std::optional<KeepSet> ParseKeepList(std::string_view list);
 
 // The one-line synopsis that a usage error prints, and the --help text.
 std::string UsageText();

@@ -19,6 +19,7 @@ public:
     static constexpr KeepSet All() { return KeepSet((1u << 7) - 1); }
 
     constexpr KeepSet With(KeptKind kind) const { return KeepSet(bits_ | Bit(kind)); }
+    constexpr KeepSet With(KeepSet other) const { return KeepSet(bits_ | other.bits_); }
     constexpr bool Has(KeptKind kind) const { return (bits_ & Bit(kind)) != 0; }
     constexpr bool Empty() const { return bits_ == 0; }
     constexpr bool operator==(const KeepSet&) const = default;

@@ -2,8 +2,10 @@
 
 #include "CommentRemoval.h"
 #include "KeptRegions.h"
+#include "MarkedEncodings.h"
 #include "MemoryAdvice.h"
 #include "OneLine.h"
+#include "OptimizeFile.h"
 #include "SpaceRuns.h"
 #include "TextRules.h"
 
@@ -189,6 +191,12 @@ private:
 std::string OptimizeBytesKeeping(std::string_view bytes, ActionFlags flags, KeepSet keep)
 {
     return KeepingPass(bytes, flags).Run(keep);
+}
+
+std::string OptimizeTextKeeping(std::string_view text, ActionFlags flags, KeepSet keep)
+{
+    if (keep.Empty()) return OptimizeText(text, flags);
+    return TranscodeAround(text, [&](std::string_view bytes) { return OptimizeBytesKeeping(bytes, flags, keep); });
 }
 
 } // namespace sveltra

@@ -20,4 +20,9 @@ namespace sveltra {
 // the plain rules. Linear; memory as for the plain rules.
 std::string OptimizeBytesKeeping(std::string_view bytes, ActionFlags flags, KeepSet keep);
 
+// The bytes the actions make of a file holding `text` with the regions of
+// `keep` kept. A file with a UTF-16 or UTF-32 byte-order mark is done on its
+// characters, as OptimizeText does; with nothing kept this is OptimizeText.
+std::string OptimizeTextKeeping(std::string_view text, ActionFlags flags, KeepSet keep);
+
 } // namespace sveltra

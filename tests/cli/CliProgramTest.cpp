@@ -22,7 +22,7 @@ namespace {
 using namespace std::string_literals;
 using testing::TempTree;
 
-const std::string kUsage = "Usage: sveltra-cli [--actions LIST] [--mask MASK] [--verbose] PATH...\n";
+const std::string kUsage = "Usage: sveltra-cli [--actions LIST] [--keep LIST] [--mask MASK] [--verbose] PATH...\n";
 
 struct Outcome {
     int status = -1; // exit status; -1 when the program died of a signal
@@ -84,6 +84,9 @@ TEST(CliProgram, UsageErrorsExitWithTwoAndTheSynopsis)
         {{"--bogus", "x.htm"}, "sveltra-cli: unknown option '--bogus'\n"},
         {{"--actions", "trim,bogus", "x.htm"}, "sveltra-cli: unknown action list 'trim,bogus'\n"},
         {{"x.htm", "--mask"}, "sveltra-cli: option --mask needs a mask.\n"},
+        {{"--keep", "pre,pres", "x.htm"},
+         "sveltra-cli: unknown region 'pres' in --keep (known: pre, textarea, script, style, conditional, ssi, "
+         "noindex, all)\n"},
     };
     for (const auto& c : cases) {
         const Outcome r = RunCli(c.args);
@@ -133,6 +136,26 @@ TEST(CliProgram, DashFiltersStandardInputThroughTheChosenActions)
         EXPECT_EQ(r.out, c.expected) << c.actions;
         EXPECT_EQ(r.err, "") << c.actions;
     }
+}
+
+TEST(CliProgram, KeepLeavesRegionsAloneInFilesAndOnStandardInput)
+{
+    const std::string page = "<p>  a  </p>\n<pre>\n  b  \n\n</pre>\n<script>x = 1 // c\ny()</script>\n";
+    const std::string kept = "<p> a </p> <pre>\r\n  b  \r\n\r\n</pre> <script>x = 1 // c\r\ny()</script> \r\n";
+    TempTree t;
+    t.write("a.htm", page);
+    t.write("b.htm", page);
+
+    Outcome r = RunCli({"--keep=all", "--actions", "trim,spaces,comments,empty,join", t.path("a.htm"), "-"}, page);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kept);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(t.read("a.htm"), kept);
+
+    // Without --keep the page is joined as before.
+    r = RunCli({"--actions", "trim,spaces,comments,empty,join", t.path("b.htm")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(t.read("b.htm"), "<p> a </p><pre> b </pre><script>x = 1 // c y()</script> \r\n");
 }
 
 TEST(CliProgram, FolderPathOptimizesTheFilesTheMaskLists)

@@ -39,6 +39,49 @@ TEST(ParseActionList, NamesMapToTheirOwnFlagInAnyOrder)
     for (const auto& c : cases) EXPECT_EQ(ParseActionList(c.list), c.expected) << c.list;
 }
 
+TEST(ParseKeepList, NamesAddUpAndAllTakesEveryKind)
+{
+    const KeepSet pre = KeepSet().With(KeptKind::Pre);
+    const struct {
+        const char* list;
+        std::optional<KeepSet> expected;
+    } cases[] = {
+        {"pre", pre},
+        {"textarea", KeepSet().With(KeptKind::Textarea)},
+        {"script", KeepSet().With(KeptKind::Script)},
+        {"style", KeepSet().With(KeptKind::Style)},
+        {"conditional", KeepSet().With(KeptKind::Conditional)},
+        {"ssi", KeepSet().With(KeptKind::Ssi)},
+        {"noindex", KeepSet().With(KeptKind::Noindex)},
+        {"noindex,pre,pre", pre.With(KeptKind::Noindex)},
+        {"all", KeepSet::All()},
+        {"pre,all", KeepSet::All()},
+        {"pre,textarea,script,style,conditional,ssi,noindex", KeepSet::All()},
+        {"", std::nullopt},
+        {"pre,", std::nullopt},
+        {"PRE", std::nullopt},
+        {"none", std::nullopt},
+        {"pre script", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseKeepList(c.list), c.expected) << c.list;
+}
+
+TEST(ParseCommandLine, KeepListsInBothFormsAddUp)
+{
+    using Args = std::vector<std::string>;
+    EXPECT_EQ(ParseCommandLine(Args{"a"}).options.keep, KeepSet());
+    const ParsedCommandLine both = ParseCommandLine(Args{"--keep", "pre", "a", "--keep=ssi,style"});
+    EXPECT_EQ(both.request, Request::Run);
+    EXPECT_EQ(both.options.keep, KeepSet().With(KeptKind::Pre).With(KeptKind::Ssi).With(KeptKind::Style));
+    EXPECT_EQ(both.options.paths, Args{"a"});
+    EXPECT_EQ(ParseCommandLine(Args{"a", "--keep"}).error, "option --keep needs a list of regions");
+    EXPECT_EQ(ParseCommandLine(Args{"--keep=", "a"}).error, "option --keep needs a list of regions");
+    EXPECT_EQ(ParseCommandLine(Args{"--keep", "pre,,ssi", "a"}).error,
+              "unknown region '' in --keep (known: pre, textarea, script, style, conditional, ssi, noindex, all)");
+    EXPECT_EQ(ParseCommandLine(Args{"--keep=pre,Script", "a"}).error,
+              "unknown region 'Script' in --keep (known: pre, textarea, script, style, conditional, ssi, noindex, all)");
+}
+
 TEST(ParseCommandLine, OptionsAndPaths)
 {
     using Args = std::vector<std::string>;

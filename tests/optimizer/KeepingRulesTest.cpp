@@ -63,6 +63,18 @@ TEST_P(KeepingRulesTable, KeepsEveryRegion)
               Notation(Bytes(row.after)));
 }
 
+// A file with a UTF-16 mark keeps its regions in its own encoding.
+TEST(OptimizeTextKeeping, WideFileKeepsItsRegions)
+{
+    auto utf16le = [](std::string_view ascii) {
+        std::string wide = "\xFF\xFE";
+        for (char c : ascii) wide += std::string{c, '\0'};
+        return wide;
+    };
+    EXPECT_EQ(Notation(OptimizeTextKeeping(utf16le("  <pre>  a\n</pre>  b  "), ActionFlags{}, KeepSet::All())),
+              Notation(utf16le("<pre>  a\r\n</pre> b\r\n")));
+}
+
 INSTANTIATE_TEST_SUITE_P(Pages, KeepingRulesTable, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
