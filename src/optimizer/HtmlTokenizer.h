@@ -1,7 +1,8 @@
 #pragma once
 // A left-to-right walk over HTML bytes that sees tags, comments and the
 // contents of raw-text elements where a browser's tokenizer sees them, and
-// nothing more: no tree, no attributes' values, no character references.
+// nothing more: no tree, no character references, and attribute values only
+// as far as they decide where a tag ends.
 // Only ASCII bytes matter, so any ASCII-compatible encoding walks the same.
 
 #include <cstddef>
