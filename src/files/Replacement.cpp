@@ -42,6 +42,18 @@ mode_t ProcessUmask()
     return mask;
 }
 
+// Fixed for the life of the process; asked once rather than per file.
+struct ProcessIds {
+    uid_t user = ::geteuid();
+    gid_t group = ::getegid();
+    std::string pid = std::to_string(::getpid());
+};
+const ProcessIds& Ids()
+{
+    static const ProcessIds ids;
+    return ids;
+}
+
 std::string RandomSuffix()
 {
     static thread_local std::mt19937 rng(std::random_device{}());
@@ -55,7 +67,12 @@ std::string RandomSuffix()
 // 255-byte limit of a name.
 std::string HiddenPrefix(const std::string& name, std::string_view marker)
 {
-    return "." + name.substr(0, 200) + std::string(marker);
+    std::string prefix;
+    prefix.reserve(1 + 200 + marker.size());
+    prefix += '.';
+    prefix.append(name, 0, 200);
+    prefix.append(marker);
+    return prefix;
 }
 
 // Creates a new file under a fresh name made from `prefix`; -1 with errno set
@@ -165,15 +182,30 @@ bool CopyAttributes(int from, int to, const OpenFolder& folder)
     return true;
 }
 
+bool NameHoldsLoadedFile(const PinnedFile& file)
+{
+    struct stat now {};
+    return ::fstatat(file.Folder().fd.get(), file.Name().c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+           file.IsLoadedFile(now);
+}
+
+// A failure to reach the file by its name: the name was changed under us, or
+// the file refuses to be written.
+[[noreturn]] void ThrowUnreachable(const PinnedFile& file)
+{
+    if (!NameHoldsLoadedFile(file)) throw EFChangedError(file.Path());
+    throw EFCreateError(file.Path());
+}
+
 // A file without any write permission bit is read-only, for root too (as
 // the read-only attribute is elsewhere); otherwise the system decides.
 void CheckWritable(const PinnedFile& file)
 {
     const struct stat& old = file.Loaded();
     if ((old.st_mode & 0222) == 0) throw EFCreateError(file.Path());
-    if (::geteuid() != 0 &&
+    if (Ids().user != 0 &&
         ::faccessat(file.Folder().fd.get(), file.Name().c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
-        throw EFCreateError(file.Path());
+        ThrowUnreachable(file);
 }
 
 } // namespace
@@ -195,7 +227,7 @@ PreparedReplacement::PreparedReplacement(const PinnedFile& file, std::string_vie
     }
     if (folder.namedTemporaries)
         temp_ = FileDescriptor(CreateUnique(folderFd_, HiddenPrefix(file.Name(), kTempMarker) +
-                                                           std::to_string(::getpid()) + "-",
+                                                           Ids().pid + "-",
                                             mode & 0777, tempName_));
     if (temp_.get() < 0) {
         if (errno == EACCES || errno == EPERM) return; // the folder is closed to us; the file may not be
@@ -209,8 +241,8 @@ PreparedReplacement::PreparedReplacement(const PinnedFile& file, std::string_vie
     };
 
     // What the new file got anyway, so that only differences cost a call.
-    const uid_t newOwner = ::geteuid();
-    const gid_t newGroup = (folder.info.st_mode & S_ISGID) ? folder.info.st_gid : ::getegid();
+    const uid_t newOwner = Ids().user;
+    const gid_t newGroup = (folder.info.st_mode & S_ISGID) ? folder.info.st_gid : Ids().group;
     const bool defaultAcl = FolderHasDefaultAcl(folder);
     bool chmodNeeded = defaultAcl || (mode & 07000) != 0 || mode != (mode & 0777 & ~ProcessUmask());
     if (old.st_uid != newOwner || old.st_gid != newGroup) {
@@ -264,7 +296,7 @@ void PreparedReplacement::PutInPlace(const PinnedFile& file)
     if (tempName_.empty()) {
         // An unnamed file gets a name only now, just before the rename.
         const std::string procPath = "/proc/self/fd/" + std::to_string(temp_.get());
-        const std::string prefix = HiddenPrefix(file.Name(), kTempMarker) + std::to_string(::getpid()) + "-";
+        const std::string prefix = HiddenPrefix(file.Name(), kTempMarker) + Ids().pid + "-";
         for (int attempt = 0; attempt < 100 && tempName_.empty(); ++attempt) {
             std::string name = prefix + RandomSuffix();
             if (::linkat(AT_FDCWD, procPath.c_str(), folderFd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
@@ -286,8 +318,10 @@ void RewriteInPlace(const PinnedFile& file, std::string_view bytes)
     IgnoreFileSizeSignal();
     CheckWritable(file);
     const int folderFd = file.Folder().fd.get();
-    FileDescriptor target(::openat(folderFd, file.Name().c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (target.get() < 0) throw EFCreateError(file.Path());
+    // O_NOFOLLOW and O_NONBLOCK: a name swapped for a link or a FIFO since
+    // the load fails here instead of being written through or blocking.
+    FileDescriptor target(::openat(folderFd, file.Name().c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (target.get() < 0) ThrowUnreachable(file);
     struct stat now {};
     if (::fstat(target.get(), &now) != 0 || !file.IsLoadedFile(now)) throw EFChangedError(file.Path());
 
@@ -306,7 +340,7 @@ void RewriteInPlace(const PinnedFile& file, std::string_view bytes)
     }
     const auto removeCopy = [&] { ::unlinkat(copyFolder.get(), copyName.c_str(), 0); };
 
-    FileDescriptor source(::openat(folderFd, file.Name().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    FileDescriptor source(::openat(folderFd, file.Name().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat sourceInfo {};
     const int from = file.ReadFd() >= 0 ? file.ReadFd() : source.get();
     if (from < 0 || ::fstat(from, &sourceInfo) != 0 || sourceInfo.st_ino != now.st_ino ||

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace sveltra {
@@ -16,13 +17,17 @@ SaveBatch::SaveBatch(Listener& listener, OnFailure onFailure, Limits limits)
 {
 }
 
-SaveBatch::~SaveBatch() = default;
+SaveBatch::~SaveBatch()
+{
+    if (putting_.valid()) putting_.wait();
+}
 
 bool SaveBatch::Save(PinnedFile file, std::string_view bytes)
 {
+    if (stopped_) return false;
     PreparedReplacement replacement(file, bytes);
     if (replacement.InPlace()) {
-        Commit();
+        if (!Finish()) return false;
         RewriteInPlace(file, bytes);
         return false;
     }
@@ -33,51 +38,78 @@ bool SaveBatch::Save(PinnedFile file, std::string_view bytes)
     return true;
 }
 
-bool SaveBatch::Commit()
+void SaveBatch::Commit()
 {
-    if (pending_.empty() || stopped_) {
-        pending_.clear();
-        return !stopped_;
-    }
-    std::vector<Pending> group = std::exchange(pending_, {});
+    if (pending_.empty()) return;
+    auto group = std::make_unique<Group>();
+    group->files = std::exchange(pending_, {});
+    group->errors.resize(group->files.size());
     pendingBytes_ = 0;
-    std::vector<std::exception_ptr> errors(group.size());
 
-    // One flush per file system holds every temporary file of the group.
-    std::vector<dev_t> devices;
+    // The flushes are issued together: writing out starts for every file
+    // first, so the first flush's journal commit carries the whole group and
+    // the later ones find their data written. A file-system-wide sync would
+    // wait for every other program's writes as well.
+    for (const Pending& p : group->files)
+        ::sync_file_range(p.replacement.TempFd(), 0, 0, SYNC_FILE_RANGE_WRITE);
     bool flushed = true;
-    for (const Pending& p : group) {
-        if (std::find(devices.begin(), devices.end(), p.file.Folder().info.st_dev) != devices.end()) continue;
-        devices.push_back(p.file.Folder().info.st_dev);
-        if (::syncfs(p.replacement.TempFd()) != 0) flushed = false;
-    }
+    for (const Pending& p : group->files)
+        if (::fsync(p.replacement.TempFd()) != 0) flushed = false;
 
+    // One group at a time is put in place; its events come before this one's.
+    Collect();
+    if (stopped_) return; // the failure before it drops this group too
+    inFlight_ = std::move(group);
+    putting_ = std::async(std::launch::async, &SaveBatch::PutGroupInPlace, std::ref(*inFlight_), flushed,
+                          onFailure_ == OnFailure::Stop);
+}
+
+bool SaveBatch::Finish()
+{
+    Commit();
+    Collect();
+    if (stopped_) pending_.clear();
+    return !stopped_;
+}
+
+void SaveBatch::PutGroupInPlace(Group& group, bool flushed, bool stopAtFailure)
+{
     std::vector<const OpenFolder*> folders;
-    for (std::size_t i = 0; i < group.size(); ++i) {
-        Pending& p = group[i];
-        if (stopped_) break; // the rest keep their old bytes
+    for (; group.done < group.files.size(); ++group.done) {
+        Pending& p = group.files[group.done];
         try {
             if (!flushed) throw EWriteError(); // nothing of the group replaced anything
             p.replacement.PutInPlace(p.file);
             const OpenFolder* folder = &p.file.Folder();
             if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
         } catch (...) {
-            errors[i] = std::current_exception();
-            stopped_ = onFailure_ == OnFailure::Stop;
+            group.errors[group.done] = std::current_exception();
+            if (stopAtFailure) {
+                ++group.done;
+                break; // the rest keep their old bytes
+            }
         }
     }
     for (const OpenFolder* folder : folders) SyncFolder(*folder);
+}
 
-    // Heard of in order, once the names are flushed too.
-    for (std::size_t i = 0; i < group.size(); ++i) {
-        if (errors[i]) {
-            listener_.Failed(group[i].file, errors[i]);
-            if (stopped_) break;
+void SaveBatch::Collect()
+{
+    if (!inFlight_) return;
+    try {
+        putting_.get();
+    } catch (...) {
+        // PutGroupInPlace catches every failure of a file; nothing else throws.
+    }
+    const std::unique_ptr<Group> group = std::move(inFlight_);
+    for (std::size_t i = 0; i < group->done; ++i) {
+        if (group->errors[i]) {
+            listener_.Failed(group->files[i].file, group->errors[i]);
+            if (onFailure_ == OnFailure::Stop) stopped_ = true;
         } else {
-            listener_.Committed(group[i].file, group[i].newSize);
+            listener_.Committed(group->files[i].file, group->files[i].newSize);
         }
     }
-    return !stopped_;
 }
 
 } // namespace sveltra

@@ -4,12 +4,19 @@
 // the new contents of a group are written to temporary files, flushed
 // together, then each takes its name, then each folder is flushed once.
 // Files that must be rewritten in place are saved on their own, in turn.
+//
+// Putting a group's names in place (a rename per file, the costliest call)
+// runs on a second thread while the caller reads, optimizes and writes the
+// next group. The listener still hears of every file on the caller's thread,
+// in the order the files were given.
 
 #include "PinnedFile.h"
 #include "Replacement.h"
 
 #include <cstddef>
 #include <exception>
+#include <future>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,11 +26,11 @@ namespace sveltra {
 class SaveBatch {
 public:
     struct Limits {
-        std::size_t bytes = std::size_t{64} << 20; // written but not yet flushed
+        std::size_t bytes = std::size_t{32} << 20; // written but not yet flushed
         std::size_t files = 128;                   // open temporary files
     };
     // Told, in the order the files were given, how each pending file ended
-    // when its group was put in place.
+    // once its group was put in place and flushed.
     class Listener {
     public:
         virtual ~Listener() = default;
@@ -36,24 +43,26 @@ public:
     // keep their old bytes, and nothing more is saved.
     SaveBatch(Listener& listener, OnFailure onFailure);
     SaveBatch(Listener& listener, OnFailure onFailure, Limits limits);
-    // Whatever was not committed is dropped: its files keep their old bytes.
+    // Waits for a group being put in place; whatever was not handed over is
+    // dropped, and its files keep their old bytes.
     ~SaveBatch();
     SaveBatch(const SaveBatch&) = delete;
     SaveBatch& operator=(const SaveBatch&) = delete;
 
     // Saves `bytes` as the new content of `file`, after every file given
     // before it. Returns true when the file is pending (the listener hears of
-    // it at the commit), false when it was rewritten in place at once, after
-    // the pending files were committed. An error of this file itself
-    // (EFCreateError, EWriteError, EFChangedError) is raised here, and the
-    // pending files stay pending.
+    // it later), false when it was rewritten in place at once, after every
+    // file before it was finished (or not at all, when the batch has
+    // stopped). An error of this file itself (EFCreateError, EWriteError,
+    // EFChangedError) is raised here, and the pending files stay pending.
     bool Save(PinnedFile file, std::string_view bytes);
 
-    // Puts every pending file in place and flushes. False when a failure
-    // stopped the batch.
-    bool Commit();
+    // Flushes the pending files and hands them over to be put in place.
+    void Commit();
+    // Commits, waits until every file given is in place and flushed, and
+    // tells the listener. False when a failure stopped the batch.
+    bool Finish();
     bool Stopped() const { return stopped_; }
-    bool HasPending() const { return !pending_.empty(); }
 
 private:
     struct Pending {
@@ -61,13 +70,24 @@ private:
         PreparedReplacement replacement;
         std::size_t newSize;
     };
+    struct Group {
+        std::vector<Pending> files;
+        std::vector<std::exception_ptr> errors; // one per file, null when it went well
+        std::size_t done = 0;                  // files put in place or failed
+    };
+
+    // Waits for the group in flight, if any, and tells the listener.
+    void Collect();
+    static void PutGroupInPlace(Group& group, bool flushed, bool stopAtFailure);
 
     Listener& listener_;
     OnFailure onFailure_;
-    bool stopped_ = false;
     Limits limits_;
     std::vector<Pending> pending_;
     std::size_t pendingBytes_ = 0;
+    std::unique_ptr<Group> inFlight_;
+    std::future<void> putting_;
+    bool stopped_ = false;
 };
 
 } // namespace sveltra

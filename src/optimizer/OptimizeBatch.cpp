@@ -49,13 +49,13 @@ void BatchOptimizer::OptimizeListed(const std::string& folder, const std::string
         } catch (const EFOpenError&) {
             struct stat info {};
             if (::fstatat(where->fd.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
-                observer_.Vanished(path);
+                Tell({path, true});
                 return;
             }
             throw;
         }
     } catch (const ELinkPassedOver&) {
-        observer_.PassedOver(path);
+        Tell({path, false});
     } catch (const EInOutError&) {
         Fail(path, std::make_exception_ptr(EFOpenError(path)));
     } catch (...) {
@@ -65,8 +65,17 @@ void BatchOptimizer::OptimizeListed(const std::string& folder, const std::string
 
 void BatchOptimizer::Finish()
 {
-    if (!batch_.Commit()) stopped_ = true;
+    if (!batch_.Finish()) stopped_ = true;
     pending_.clear(); // a stopped batch dropped the rest
+    if (stopped_) notes_.clear();
+    // Every file was told of; what is left is told now.
+    for (Note& note : std::exchange(notes_, {})) {
+        if (note.path.empty()) continue;
+        if (note.vanished)
+            observer_.Vanished(note.path);
+        else
+            observer_.PassedOver(note.path);
+    }
 }
 
 template <typename Open>
@@ -87,13 +96,17 @@ void BatchOptimizer::Optimize(Open open)
         before = bytes.size();
         result = optimize_(bytes);
     } // the old bytes are gone before the new ones are written
-    if (batch_.Save(std::move(file), result)) {
-        pending_.insert(id);
-    } else {
-        // Rewritten in place at once, after the pending files.
-        observer_.Saved(path, before, result.size());
+    const bool pending = batch_.Save(std::move(file), result);
+    if (batch_.Stopped()) {
+        stopped_ = true; // a failure before it: this file keeps its old bytes
+        return;
     }
-    if (batch_.Stopped()) stopped_ = true;
+    if (pending) {
+        pending_.insert(id);
+        notes_.push_back({});
+    }
+    else
+        observer_.Saved(path, before, result.size()); // rewritten in place at once
 }
 
 void BatchOptimizer::Fail(const std::string& path, std::exception_ptr error)
@@ -119,12 +132,39 @@ void BatchOptimizer::Committed(const PinnedFile& file, std::size_t newSize)
 {
     pending_.erase({file.Loaded().st_dev, file.Loaded().st_ino});
     observer_.Saved(file.Path(), static_cast<std::uint64_t>(file.Loaded().st_size), newSize);
+    FileDone();
 }
 
 void BatchOptimizer::Failed(const PinnedFile& file, std::exception_ptr error)
 {
     pending_.erase({file.Loaded().st_dev, file.Loaded().st_ino});
     observer_.Failed(file.Path(), std::move(error));
+    FileDone();
+}
+
+void BatchOptimizer::Tell(Note note)
+{
+    if (!notes_.empty()) {
+        notes_.push_back(std::move(note));
+        return;
+    }
+    if (note.vanished)
+        observer_.Vanished(note.path);
+    else
+        observer_.PassedOver(note.path);
+}
+
+void BatchOptimizer::FileDone()
+{
+    if (!notes_.empty()) notes_.pop_front();
+    while (!notes_.empty() && !notes_.front().path.empty()) {
+        Note note = std::move(notes_.front());
+        notes_.pop_front();
+        if (note.vanished)
+            observer_.Vanished(note.path);
+        else
+            observer_.PassedOver(note.path);
+    }
 }
 
 } // namespace sveltra

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <deque>
 #include <map>
 #include <set>
 #include <utility>
@@ -65,6 +66,15 @@ private:
     std::map<std::string, FolderRef> folders_;
     // Files waiting in the batch; one listed twice waits for its first save.
     std::set<std::pair<dev_t, ino_t>> pending_;
+    // Links and vanished files met while files before them wait in the
+    // batch, told once those are: an empty path stands for a waiting file.
+    struct Note {
+        std::string path;
+        bool vanished = false;
+    };
+    std::deque<Note> notes_;
+    void Tell(Note note);
+    void FileDone();
     bool stopped_ = false;
 };
 

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Folder runs of sveltra-cli against `cp -r` + `sync` of the same folder,
+# side by side in one run (best of RUNS each), printed as ratios.
+#   bench/folder_runs.sh CLI WORKDIR [SOURCE_PAGES_DIR]
+# Folders: 10,000 pages of 4 KB cut from real pages (or generated ones when no
+# source folder is given), and the source folder itself.
+set -euo pipefail
+cli="$1"; work="$2"; pages="${3:-}"; runs="${RUNS:-3}"
+mkdir -p "$work"
+
+if [ ! -d "$work/pages-4k" ]; then
+  python3 - "$work/pages-4k" "$pages" <<'PY'
+import os, sys, glob
+out, src = sys.argv[1], sys.argv[2]
+os.makedirs(out)
+if src:
+    data = b''.join(open(f, 'rb').read() for f in sorted(glob.glob(src + '/*'))[:200])
+else:
+    para = b'  <div class="item">\n\t<p>Some  text   with <b>markup</b> and <!-- a note --> here.</p>\n  </div>\n\n'
+    data = b'<html>\r\n<body>\r\n' + para * 4000 + b'</body></html>\r\n'
+for i in range(10000):
+    off = (i * 4096 * 7) % (len(data) - 4096)
+    with open(f'{out}/p{i:05d}.html', 'wb') as f:
+        f.write(data[off:off + 4096])
+PY
+fi
+
+seconds() { /usr/bin/time -f %e -o "$work/t" "$@" >/dev/null 2>&1; cat "$work/t"; }
+
+compare() {  # name folder
+  local best_cp="" best_cli=""
+  for _ in $(seq "$runs"); do
+    rm -rf "$work/cp" "$work/run"; cp -r "$2" "$work/run"; sync
+    local a b
+    a=$(seconds sh -c 'cp -r "$1" "$2" && sync' sh "$2" "$work/cp")
+    b=$(seconds "$cli" --mask '*' "$work/run")
+    best_cp=$(awk -v a="$a" -v b="$best_cp" 'BEGIN { print (b == "" || a < b) ? a : b }')
+    best_cli=$(awk -v a="$b" -v b="$best_cli" 'BEGIN { print (b == "" || a < b) ? a : b }')
+  done
+  awk -v n="$1" -v c="$best_cp" -v s="$best_cli" \
+    'BEGIN { printf "%-28s cp -r + sync %6.2f s   sveltra-cli %6.2f s   ratio %.1f\n", n, c, s, s / (c > 0 ? c : 0.01) }'
+  rm -rf "$work/cp" "$work/run"
+}
+
+compare "10,000 pages of 4 KB" "$work/pages-4k"
+[ -n "$pages" ] && compare "$(ls "$pages" | wc -l) real pages" "$pages"
+exit 0
