@@ -4,15 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -29,9 +39,27 @@ struct Outcome {
     std::string out, err;
 };
 
-// Runs the built program with `args`, feeding `input` on stdin, in a fixed
-// locale so system messages read as std::strerror gives them here.
-Outcome RunCli(const std::vector<std::string>& args, std::string_view input = {})
+// The environment without locale settings, in a fixed locale, so system
+// messages read as std::strerror gives them here.
+std::vector<std::string> FixedLocaleEnvironment()
+{
+    std::vector<std::string> envStrings;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::strncmp(*e, "LC_", 3) != 0 && std::strncmp(*e, "LANG", 4) != 0) envStrings.emplace_back(*e);
+    envStrings.emplace_back("LC_ALL=C.UTF-8");
+    return envStrings;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings)
+{
+    std::vector<char*> pointers;
+    for (auto& s : strings) pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// Runs `command` (the program found through PATH), feeding `input` on stdin.
+Outcome RunCommand(std::vector<std::string> command, std::string_view input = {})
 {
     TempTree io;
     io.write("in", input);
@@ -43,23 +71,13 @@ Outcome RunCli(const std::vector<std::string>& args, std::string_view input = {}
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
 
-    std::vector<std::string> argStrings{SVELTRA_CLI_PATH};
-    argStrings.insert(argStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argStrings) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    std::vector<std::string> envStrings;
-    for (char** e = environ; *e != nullptr; ++e)
-        if (std::strncmp(*e, "LC_", 3) != 0 && std::strncmp(*e, "LANG", 4) != 0) envStrings.emplace_back(*e);
-    envStrings.emplace_back("LC_ALL=C.UTF-8");
-    std::vector<char*> envp;
-    for (auto& e : envStrings) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    const std::vector<char*> argv = Pointers(command);
+    std::vector<std::string> envStrings = FixedLocaleEnvironment();
+    const std::vector<char*> envp = Pointers(envStrings);
 
     Outcome outcome;
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         ADD_FAILURE() << "posix_spawn: " << std::strerror(spawned);
@@ -72,6 +90,14 @@ Outcome RunCli(const std::vector<std::string>& args, std::string_view input = {}
     outcome.out = io.read("out");
     outcome.err = io.read("err");
     return outcome;
+}
+
+// Runs the built program with `args`.
+Outcome RunCli(const std::vector<std::string>& args, std::string_view input = {})
+{
+    std::vector<std::string> command{SVELTRA_CLI_PATH};
+    command.insert(command.end(), args.begin(), args.end());
+    return RunCommand(std::move(command), input);
 }
 
 TEST(CliProgram, UsageErrorsExitWithTwoAndTheSynopsis)
@@ -231,6 +257,296 @@ TEST(CliProgram, VerboseReportsEachSizeBeforeAndAfterAndATotal)
     const Outcome one = RunCli({"--verbose", "--actions", "none", t.path("a.htm")});
     EXPECT_EQ(one.status, 0);
     EXPECT_EQ(one.err, t.path("a.htm") + ": 3 -> 3 bytes\ntotal: 1 file, 3 -> 3 bytes\n");
+}
+
+// Names in a folder, dot files included, sorted.
+std::vector<std::string> Entries(const std::string& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct stat Lstat(const std::string& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info;
+}
+
+std::string LinkTarget(const std::string& path)
+{
+    char target[256] = {};
+    const ssize_t size = ::readlink(path.c_str(), target, sizeof target - 1);
+    return size < 0 ? std::string() : std::string(target, static_cast<std::size_t>(size));
+}
+
+TEST(CliProgram, FolderRunPassesOverLinksAndANamedLinkRewritesItsTarget)
+{
+    TempTree t;
+    t.folder("site");
+    t.folder("out");
+    t.write("out/secret.htm", " secret ");
+    t.write("site/a.htm", " x ");
+    t.symlink("../out/secret.htm", "site/evil.htm");
+
+    Outcome r = RunCli({"--verbose", t.path("site")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, t.path("site/a.htm") + ": 3 -> 3 bytes\n" + t.path("site/evil.htm") +
+                         ": symbolic link, passed over\n" + "total: 1 file, 3 -> 3 bytes\n");
+    EXPECT_EQ(t.read("site/a.htm"), "x\r\n");
+    EXPECT_EQ(t.read("out/secret.htm"), " secret ");
+    EXPECT_EQ(LinkTarget(t.path("site/evil.htm")), "../out/secret.htm");
+
+    r = RunCli({t.path("site")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(t.read("out/secret.htm"), " secret ");
+
+    // Named by the user, the link's target is what gets optimized.
+    r = RunCli({t.path("site/evil.htm")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(t.read("out/secret.htm"), "secret\r\n");
+    EXPECT_EQ(LinkTarget(t.path("site/evil.htm")), "../out/secret.htm");
+    EXPECT_EQ(Entries(t.path("site")), (std::vector<std::string>{"a.htm", "evil.htm"}));
+    EXPECT_EQ(Entries(t.path("out")), std::vector<std::string>{"secret.htm"});
+}
+
+TEST(CliProgram, OrdinaryUserKeepsTheFileItsOwnerAndItsInode)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
+    const passwd* nobody = ::getpwnam("nobody");
+    const group* nogroup = ::getgrnam("nogroup");
+    if (nobody == nullptr || nogroup == nullptr) GTEST_SKIP() << "no user nobody or group nogroup";
+    const uid_t user = nobody->pw_uid;
+    const gid_t userGroup = nogroup->gr_gid;
+
+    const struct {
+        const char* what;
+        uid_t fileOwner;
+        mode_t fileMode;
+        uid_t folderOwner;
+        mode_t folderMode;
+    } cases[] = {
+        {"root's group-writable file, folder the user may write", 0, 0664, 0, 0777},
+        {"root's group-writable file, folder the user may not write", 0, 0664, 0, 0755},
+        {"the user's own file in a read-only folder", user, 0644, user, 0555},
+    };
+    TempTree t;
+    ASSERT_EQ(::chmod(t.root().c_str(), 0755), 0);
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = t.path(std::to_string(++n));
+        const std::string name = "kept by " + std::to_string(::getpid()) + ".htm";
+        const std::string path = folder + "/" + name;
+        t.folder(std::to_string(n));
+        t.write(std::to_string(n) + "/" + name, " x ", c.fileMode);
+        ASSERT_EQ(::chown(path.c_str(), c.fileOwner, userGroup), 0);
+        ASSERT_EQ(::chmod(path.c_str(), c.fileMode), 0);
+        ASSERT_EQ(::chown(folder.c_str(), c.folderOwner, 0), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+        const struct stat before = Lstat(path);
+
+        const Outcome r = RunCommand({"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                                      SVELTRA_CLI_PATH, path});
+
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(t.read(std::to_string(n) + "/" + name), "x\r\n");
+        const struct stat after = Lstat(path);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(Entries(folder), std::vector<std::string>{name});
+        // The safety copy goes to the temporary folder when the file's own is closed.
+        for (const std::string& other : Entries(std::filesystem::temp_directory_path()))
+            EXPECT_EQ(other.find(name), std::string::npos) << other;
+    }
+}
+
+TEST(CliProgram, PerFileErrorsNameTheFileAndTheRunGoesOn)
+{
+    TempTree t;
+    std::string big;
+    while (big.size() < 200 * 1024) big += " x \n"; // 3 bytes of every 4 stay: past the limit
+    t.write("a.htm", " x ");
+    t.write("big.htm", big);
+    t.write("c.htm", " x ");
+
+    // ulimit -f counts KiB.
+    const Outcome r = RunCommand({"bash", "-c", "ulimit -f 64 && exec \"$0\" \"$@\"", SVELTRA_CLI_PATH, t.root()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "sveltra-cli: " + t.path("big.htm") + ": Stream write error.\n");
+    EXPECT_EQ(t.read("big.htm"), big);
+    EXPECT_EQ(t.read("a.htm"), "x\r\n");
+    EXPECT_EQ(t.read("c.htm"), "x\r\n");
+    EXPECT_EQ(Entries(t.root()), (std::vector<std::string>{"a.htm", "big.htm", "c.htm"}));
+
+    // Files under /sys promise a page of bytes and give a few; this one is read-only.
+    const std::string sysfs = "/sys/devices/system/cpu/online";
+    struct stat info {};
+    if (::stat(sysfs.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 64 ||
+        (info.st_mode & 0222) != 0)
+        GTEST_SKIP() << "no read-only file that reads short on this system";
+    const Outcome shortRead = RunCli({sysfs});
+    EXPECT_EQ(shortRead.status, 1);
+    EXPECT_EQ(shortRead.err, "sveltra-cli: " + sysfs + ": Stream read error.\n");
+}
+
+TEST(CliProgram, ListedEntriesActOnTheFileFound)
+{
+    TempTree t;
+    t.write("a.htm", " x ");
+    t.folder("pub");
+    t.write("pub/a.htm", " x ");
+    Outcome r = RunCli({"--mask", "pub/*.htm", t.root()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(t.read("pub/a.htm"), "x\r\n");
+    EXPECT_EQ(t.read("a.htm"), " x ");
+
+    // A Windows-1251 name is not UTF-8; it is kept as its bytes.
+    TempTree cyrillic;
+    const std::string name = "\xf2\xe5\xf1\xf2.htm";
+    cyrillic.write(name, " x ");
+    r = RunCli({"--verbose", cyrillic.root()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, cyrillic.path(name) + ": 3 -> 3 bytes\ntotal: 1 file, 3 -> 3 bytes\n");
+    EXPECT_EQ(cyrillic.read(name), "x\r\n");
+}
+
+// Starts the built program on `args` with its output thrown away.
+pid_t StartCli(const std::vector<std::string>& args)
+{
+    std::vector<std::string> command{SVELTRA_CLI_PATH};
+    command.insert(command.end(), args.begin(), args.end());
+    const std::vector<char*> argv = Pointers(command);
+    std::vector<std::string> envStrings = FixedLocaleEnvironment();
+    const std::vector<char*> envp = Pointers(envStrings);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (const int fd : {0, 1, 2})
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(spawned, 0) << std::strerror(spawned);
+    return spawned == 0 ? pid : -1;
+}
+
+// Bytes the process has handed to write calls so far; nullopt once it is gone.
+std::optional<std::uint64_t> BytesWritten(pid_t pid)
+{
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "wchar:") return value;
+    return std::nullopt;
+}
+
+// Lets the program run until it has written `progress` bytes (or ended), then
+// kills it. The moment is chosen by progress, not by time.
+void KillAfterWriting(pid_t pid, std::uint64_t progress)
+{
+    for (;;) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) return; // finished first
+        const std::optional<std::uint64_t> written = BytesWritten(pid);
+        if (!written || *written >= progress) break;
+        ::usleep(100);
+    }
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// A page of HTML as people write it: indentation, runs of spaces, comments, blank lines.
+std::string HtmlLike(std::size_t size)
+{
+    std::string block;
+    for (int i = 0; block.size() < 64 * 1024; ++i)
+        block += "  <div class=\"row\">\t<p>  item " + std::to_string(i) + "  </p>   <!-- note " + std::to_string(i) +
+                 " -->\n\n    <a href=\"/x/" + std::to_string(i) + ".htm\">link</a>  \n  </div>\n";
+    std::string text;
+    text.reserve(size + block.size());
+    while (text.size() < size) text += block;
+    return text;
+}
+
+// What the program makes of `old`, from a run on a copy.
+std::string Optimized(const std::string& old)
+{
+    TempTree ref;
+    ref.write("page.htm", old);
+    EXPECT_EQ(RunCli({ref.path("page.htm")}).status, 0);
+    return ref.read("page.htm");
+}
+
+TEST(CliProgram, KilledWhileSavingALargeFileLeavesItOldOrNewAndNothingElse)
+{
+    TempTree t;
+    const std::string old = HtmlLike(100'000'000);
+    const std::string optimized = Optimized(old);
+    ASSERT_NE(optimized, old);
+    ASSERT_GT(optimized.size(), 0u);
+
+    // From before the first byte is written to after the last, when it is flushed and put in place.
+    for (const std::uint64_t progress : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{optimized.size() / 2},
+                                         std::uint64_t{optimized.size()}}) {
+        SCOPED_TRACE("killed after writing " + std::to_string(progress) + " bytes");
+        t.write("big.htm", old);
+        const pid_t pid = StartCli({t.path("big.htm")});
+        ASSERT_GT(pid, 0);
+        KillAfterWriting(pid, progress);
+
+        const std::string now = t.read("big.htm");
+        EXPECT_TRUE(now == old || now == optimized) << "a file of " << now.size() << " bytes, neither old nor new";
+        EXPECT_EQ(Entries(t.root()), std::vector<std::string>{"big.htm"});
+    }
+}
+
+TEST(CliProgram, KilledFolderRunLeavesEveryFileOldOrNew)
+{
+    TempTree t;
+    const std::string old = HtmlLike(2048).substr(0, 2048);
+    const std::string optimized = Optimized(old);
+    ASSERT_NE(optimized, old);
+    std::vector<std::string> names;
+    // Enough files for several groups of a batch.
+    for (int i = 0; i < 400; ++i) names.push_back("p" + std::to_string(10000 + i) + ".htm");
+    const std::uint64_t total = optimized.size() * names.size();
+
+    for (const std::uint64_t progress : {std::uint64_t{0}, total / 10, total / 2, total * 9 / 10}) {
+        SCOPED_TRACE("killed after writing " + std::to_string(progress) + " bytes");
+        for (const std::string& name : names) t.write(name, old);
+        const pid_t pid = StartCli({t.root()});
+        ASSERT_GT(pid, 0);
+        KillAfterWriting(pid, progress);
+
+        for (const std::string& name : names) {
+            const std::string now = t.read(name);
+            EXPECT_TRUE(now == old || now == optimized) << name << ": " << now.size() << " bytes, neither old nor new";
+        }
+        // Killed between naming a new file and the rename, the run leaves it
+        // under a name of its own; the next run in the folder removes it.
+        for (const std::string& entry : Entries(t.root())) {
+            if (!entry.starts_with('.')) continue;
+            EXPECT_NE(entry.find(".htm.sveltra-tmp-" + std::to_string(pid) + "-"), std::string::npos) << entry;
+        }
+    }
+
+    for (const std::string& name : names) t.write(name, old);
+    const Outcome r = RunCli({t.root()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(Entries(t.root()), names);
+    for (const std::string& name : names) EXPECT_TRUE(t.read(name) == optimized) << name;
 }
 
 } // namespace
