@@ -130,6 +130,16 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
             return parsed;
         } else if (arg == "--verbose") {
             options.verbose = true;
+        } else if (arg == "-r" || arg == "--recursive") {
+            options.recursive = true;
+        } else if (arg == "--check") {
+            options.check = true;
+        } else if (arg == "--quiet") {
+            options.quiet = true;
+        } else if (arg == "-o" || IsOption(arg, "--output")) {
+            const auto folder = OptionValue(args, i, arg == "-o" ? "-o" : "--output");
+            if (!folder || folder->empty()) return UsageError("option " + arg.substr(0, arg.find('=')) + " needs a folder");
+            options.output = *folder;
         } else if (IsOption(arg, "--actions")) {
             const auto list = OptionValue(args, i, "--actions");
             if (!list) return UsageError("option --actions needs a list of actions");
@@ -157,13 +167,15 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
 
 std::string UsageText()
 {
-    return "Usage: sveltra-cli [--actions LIST] [--keep LIST] [--mask MASK] [--verbose] PATH...\n"
+    return "Usage: sveltra-cli [--actions LIST] [--keep LIST] [--mask MASK] [-r] [-o DIR]\n"
+           "                   [--check] [--quiet] [--verbose] PATH...\n"
            "Try 'sveltra-cli --help' for more information.\n";
 }
 
 std::string HelpText()
 {
-    return "Usage: sveltra-cli [--actions LIST] [--keep LIST] [--mask MASK] [--verbose] PATH...\n"
+    return "Usage: sveltra-cli [--actions LIST] [--keep LIST] [--mask MASK] [-r] [-o DIR]\n"
+           "                   [--check] [--quiet] [--verbose] PATH...\n"
            "Makes HTML files smaller in place.\n"
            "\n"
            "A file PATH is rewritten in place; a folder PATH rewrites the files in it\n"
@@ -196,13 +208,27 @@ std::string HelpText()
            "                  Repeated lists add up; default none.\n"
            "  --mask MASK     wildcard patterns separated by ';', letter case ignored;\n"
            "                  default *.htm*\n"
+           "  -r, --recursive a folder PATH takes its sub-folders too, with MASK in\n"
+           "                  each; hidden folders and links to folders are not entered\n"
+           "  -o, --output DIR  write the results to DIR instead of in place: a file\n"
+           "                  PATH goes to DIR under its name, a folder PATH's files\n"
+           "                  (and sub-folders) to the same places below DIR, folders\n"
+           "                  created as needed, an existing file replaced; no input is\n"
+           "                  written. DIR may not be an input folder or lie inside\n"
+           "                  one, and no input may lie inside DIR. '-' still writes\n"
+           "                  to standard output\n"
+           "  --check         write nothing; list on standard output each file the run\n"
+           "                  would change, and exit with 1 when there is one\n"
+           "  --quiet         no progress line (shown on standard error, when it is a\n"
+           "                  terminal, for runs longer than a second)\n"
            "  --verbose       report each file's size before and after, and a total,\n"
-           "                  on standard error\n"
+           "                  on standard error; with --check, the bytes each listed\n"
+           "                  file would save\n"
            "  --help          show this text\n"
            "  --version       show the version\n"
            "\n"
            "Exit status: 0 when every file was done, 1 when a file failed or a path does\n"
-           "not exist, 2 for a usage error.\n";
+           "not exist (or, with --check, when a file would change), 2 for a usage error.\n";
 }
 
 std::string VersionText() { return "sveltra-cli 1.1\n"; }

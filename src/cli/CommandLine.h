@@ -1,8 +1,10 @@
 #pragma once
 // The arguments of sveltra-cli:
-//   sveltra-cli [--actions LIST] [--keep LIST] [--mask MASK] [--verbose] PATH...
+//   sveltra-cli [--actions LIST] [--keep LIST] [--mask MASK] [-r] [-o DIR]
+//               [--check] [--quiet] [--verbose] PATH...
 // Options may stand anywhere before "--"; after it every argument is a path.
-// "--actions=LIST", "--keep=LIST" and "--mask=MASK" are accepted too.
+// "--actions=LIST", "--keep=LIST", "--mask=MASK" and "--output=DIR" are
+// accepted too.
 
 #include "ActionFlags.h"
 #include "KeepSet.h"
@@ -18,6 +20,10 @@ struct Options {
     ActionFlags flags;            // the window's ticks at start by default
     KeepSet keep;                 // regions the actions leave alone; none by default
     std::string mask = "*.htm*";  // for folder paths
+    bool recursive = false;       // folder paths take their sub-folders too
+    std::optional<std::string> output; // results go there instead of in place
+    bool check = false;           // write nothing, tell which files would change
+    bool quiet = false;           // no progress line
     bool verbose = false;
     std::vector<std::string> paths; // files, folders, or "-" for stdin to stdout
 };

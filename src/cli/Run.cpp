@@ -1,22 +1,27 @@
 #include "Run.h"
 
 #include "CommandLine.h"
+#include "FileAction.h"
 #include "FolderListing.h"
+#include "FolderTree.h"
 #include "KeepingRules.h"
 #include "OptimizeBatch.h"
 #include "OptimizeFile.h"
+#include "OutputPlace.h"
 #include "PlatformErrors.h"
 #include "Streams.h"
 
 #include <cerrno>
-#include <cinttypes>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
+#include <utility>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace sveltra::cli {
 namespace {
@@ -26,58 +31,122 @@ void Write(std::FILE* stream, std::string_view text)
     std::fwrite(text.data(), 1, text.size(), stream);
 }
 
+// The name and the place below an output folder of a path's results.
+std::string JoinRelative(const std::string& folder, const std::string& name)
+{
+    return folder.empty() ? name : folder + "/" + name;
+}
+
+std::string LastName(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path.substr(path.rfind('/') + 1);
+}
+
+// Counts the files a run will meet, for the progress line's total.
+class FileCounter : public FolderTreeVisitor {
+public:
+    void Visit(const FolderRef&, const std::string&, std::vector<ListedFile> files) override { count += files.size(); }
+    void Unreadable(const std::string&, int) override {}
+    std::uint64_t count = 0;
+};
+
 // Failures of one file are reported and the run goes on; only the exit
 // status remembers them.
-class Runner : private BatchObserver {
+class Runner : private RunReport, private FolderTreeVisitor {
 public:
-    Runner(const Options& options, std::FILE* in, std::FILE* out, std::FILE* err)
+    Runner(const Options& options, std::FILE* in, std::FILE* out, std::FILE* err, const RunEnvironment& environment)
         : options_(options), in_(in), out_(out), err_(err),
-          batch_([this](std::string_view bytes) { return OptimizeTextKeeping(bytes, options_.flags, options_.keep); },
-                 *this, BatchOptimizer::OnFailure::GoOn)
+          progress_(err, !options.quiet && environment.isTerminal(err), environment.clock)
     {
+        TextOptimizer optimize = [this](std::string_view bytes) {
+            return OptimizeTextKeeping(bytes, options_.flags, options_.keep);
+        };
+        if (options_.check)
+            action_ = MakeCheckAction(std::move(optimize), *this);
+        else if (options_.output)
+            action_ = MakeOutputAction(std::move(optimize), *this, *options_.output);
+        else
+            action_ = MakeInPlaceAction(std::move(optimize), *this);
     }
 
     int Run()
     {
+        if (progress_.Shown()) progress_.SetTotal(CountFiles());
         for (const std::string& path : options_.paths) RunPath(path);
-        batch_.Finish();
+        action_->Finish();
+        progress_.Clear();
         if (options_.verbose) {
-            std::fprintf(err_, "total: %" PRIu64 " file%s, %" PRIu64 " -> %" PRIu64 " bytes", done_,
-                         done_ == 1 ? "" : "s", totalBefore_, totalAfter_);
-            if (failures_ > 0) std::fprintf(err_, ", %" PRIu64 " failed", failures_);
-            std::fputc('\n', err_);
+            std::string total = "total: " + std::to_string(done_) + (done_ == 1 ? " file" : " files");
+            if (options_.check) total += ", " + std::to_string(changing_) + " would change";
+            total += ", " + std::to_string(totalBefore_) + " -> " + std::to_string(totalAfter_) + " bytes";
+            if (failures_ > 0) total += ", " + std::to_string(failures_) + " failed";
+            Say(err_, total + "\n");
         }
-        return failures_ > 0 ? 1 : 0;
+        return failures_ > 0 || changing_ > 0 ? 1 : 0;
     }
 
 private:
+    std::uint64_t CountFiles() const
+    {
+        FileCounter counter;
+        for (const std::string& path : options_.paths) {
+            struct stat info {};
+            if (path == "-" || ::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+                ++counter.count;
+                continue;
+            }
+            try {
+                WalkFolderTree(path, options_.mask, options_.recursive, counter);
+            } catch (const EInOutError&) {
+                // The run itself reports the folder.
+            }
+        }
+        return counter.count;
+    }
+
     void RunPath(const std::string& path)
     {
         if (path == "-") {
             // Reports keep the order of the paths.
-            batch_.Finish();
+            action_->Finish();
             return RunStandardStreams();
         }
         struct stat info {};
         if (::stat(path.c_str(), &info) != 0) {
-            batch_.Finish();
+            action_->Finish();
             return Fail(path + ": " + std::strerror(errno));
         }
         if (S_ISDIR(info.st_mode)) return RunFolder(path);
-        batch_.OptimizeNamed(path);
+        action_->Named(path, LastName(path));
     }
 
     void RunFolder(const std::string& folder)
     {
-        std::vector<ListedFile> files;
         try {
-            files = ListMatchingFiles(folder, options_.mask);
+            WalkFolderTree(folder, options_.mask, options_.recursive, *this);
         } catch (const EInOutError& e) {
             // The system's message alone does not say which folder.
-            batch_.Finish();
+            action_->Finish();
             return Fail(folder + ": " + e.what());
         }
-        for (const ListedFile& file : files) batch_.OptimizeListed(folder, file.path);
+    }
+
+    void Visit(const FolderRef& folder, const std::string& relative, std::vector<ListedFile> files) override
+    {
+        for (const ListedFile& file : files) {
+            const std::string outRelative = JoinRelative(relative, file.path);
+            if (file.path == file.name)
+                action_->InFolder(folder, file.name, FullPathInFolder(folder->path, file.name), outRelative);
+            else
+                action_->Listed(folder->path, file.path, outRelative);
+        }
+    }
+
+    void Unreadable(const std::string& path, int error) override
+    {
+        action_->Finish();
+        Fail(path + ": " + std::strerror(error));
     }
 
     void RunStandardStreams()
@@ -94,6 +163,7 @@ private:
         } catch (const std::exception& e) {
             return Fail("-", e);
         }
+        if (options_.check) return Checked("-", input.size(), output.size(), output != input);
         if (!WriteStream(out_, output)) return Fail("-", EWriteError());
         Saved("-", input.size(), output.size());
     }
@@ -114,7 +184,15 @@ private:
     void Fail(const std::string& message)
     {
         ++failures_;
-        Write(err_, ErrorLine(message));
+        Say(err_, ErrorLine(message));
+        progress_.FileDone(0);
+    }
+
+    // Text for a stream the progress line may be on.
+    void Say(std::FILE* stream, std::string_view text)
+    {
+        if (stream == err_) progress_.Clear();
+        Write(stream, text);
     }
 
     void Saved(const std::string& path, std::uint64_t before, std::uint64_t after) override
@@ -123,12 +201,32 @@ private:
         totalBefore_ += before;
         totalAfter_ += after;
         if (options_.verbose)
-            std::fprintf(err_, "%s: %" PRIu64 " -> %" PRIu64 " bytes\n", path.c_str(), before, after);
+            Say(err_, path + ": " + std::to_string(before) + " -> " + std::to_string(after) + " bytes\n");
+        progress_.FileDone(before);
+    }
+
+    void Checked(const std::string& path, std::uint64_t before, std::uint64_t after, bool changes) override
+    {
+        ++done_;
+        totalBefore_ += before;
+        totalAfter_ += after;
+        if (changes) {
+            ++changing_;
+            std::string line = path;
+            if (options_.verbose) {
+                line += after <= before ? ": would save " + std::to_string(before - after) + " bytes"
+                                        : ": would grow by " + std::to_string(after - before) + " bytes";
+                line += " (" + std::to_string(before) + " -> " + std::to_string(after) + ")";
+            }
+            Say(out_, line + "\n");
+        }
+        progress_.FileDone(before);
     }
 
     void PassedOver(const std::string& path) override
     {
-        if (options_.verbose) std::fprintf(err_, "%s: symbolic link, passed over\n", path.c_str());
+        if (options_.verbose) Say(err_, path + ": symbolic link, passed over\n");
+        progress_.FileDone(0);
     }
 
     void Vanished(const std::string& path) override { Fail(EFOpenError(path).what()); }
@@ -146,8 +244,9 @@ private:
     std::FILE* in_;
     std::FILE* out_;
     std::FILE* err_;
-    BatchOptimizer batch_;
-    std::uint64_t done_ = 0, failures_ = 0, totalBefore_ = 0, totalAfter_ = 0;
+    ProgressLine progress_;
+    std::unique_ptr<FileAction> action_;
+    std::uint64_t done_ = 0, failures_ = 0, changing_ = 0, totalBefore_ = 0, totalAfter_ = 0;
 };
 
 } // namespace
@@ -162,7 +261,18 @@ std::string ErrorLine(std::string_view message)
     return line;
 }
 
+RunEnvironment SystemEnvironment()
+{
+    return {[](std::FILE* stream) { return ::isatty(::fileno(stream)) == 1; }, SteadyClock()};
+}
+
 int RunCli(const std::vector<std::string>& args, std::FILE* in, std::FILE* out, std::FILE* err)
+{
+    return RunCli(args, in, out, err, SystemEnvironment());
+}
+
+int RunCli(const std::vector<std::string>& args, std::FILE* in, std::FILE* out, std::FILE* err,
+           const RunEnvironment& environment)
 {
     const ParsedCommandLine parsed = ParseCommandLine(args);
     switch (parsed.request) {
@@ -174,7 +284,15 @@ int RunCli(const std::vector<std::string>& args, std::FILE* in, std::FILE* out, 
         return 2;
     case Request::Run: break;
     }
-    return Runner(parsed.options, in, out, err).Run();
+    const Options& options = parsed.options;
+    if (options.output && !options.check) {
+        if (const auto problem = OutputPlaceProblem(*options.output, options.paths)) {
+            Write(err, ErrorLine(*problem));
+            Write(err, UsageText());
+            return 2;
+        }
+    }
+    return Runner(options, in, out, err, environment).Run();
 }
 
 } // namespace sveltra::cli

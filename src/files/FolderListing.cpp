@@ -87,7 +87,11 @@ std::vector<ListedFile> ListMatchingFiles(const std::string& folder, std::string
 {
     const FileDescriptor base(::open(folder.c_str(), kDirFlags));
     if (base.get() < 0) throw EInOutError(errno);
+    return ListMatchingFilesIn(base.get(), mask);
+}
 
+std::vector<ListedFile> ListMatchingFilesIn(int folderFd, std::string_view mask)
+{
     std::vector<ListedFile> files;
     for (const std::string& piece : SplitMask(mask)) {
         const std::size_t slash = piece.rfind('/');
@@ -100,7 +104,7 @@ std::vector<ListedFile> ListMatchingFiles(const std::string& folder, std::string
         const WildcardPattern pattern(namePart);
         // Each piece reads its folder afresh; "." gets its own open file so
         // that no piece starts where another one stopped.
-        DirHandle dir = OpenFolderAt(base.get(), subFolder);
+        DirHandle dir = OpenFolderAt(folderFd, subFolder);
         if (!dir) {
             if (slash == std::string::npos) throw EInOutError(errno);
             continue; // like the system's file search: a missing folder finds nothing

@@ -31,6 +31,10 @@ struct ListedFile {
 // touch the process's current folder.
 std::vector<ListedFile> ListMatchingFiles(const std::string& folder, std::string_view mask);
 
+// As ListMatchingFiles, in a folder already open as `folderFd` (left open);
+// folder parts of mask pieces are relative to it.
+std::vector<ListedFile> ListMatchingFilesIn(int folderFd, std::string_view mask);
+
 // Orders two names the way ListMatchingFiles sorts them: <0, 0 or >0.
 int CompareFileNames(std::string_view a, std::string_view b);
 

@@ -42,8 +42,27 @@ void BatchOptimizer::OptimizeListed(const std::string& folder, const std::string
     const std::string path = absolute ? entryPath : FullPathInFolder(folder, entryPath);
     const std::size_t slash = path.rfind('/');
     const std::string name = path.substr(slash + 1);
+    const FolderRef* where = nullptr;
     try {
-        const FolderRef& where = Folder(slash == 0 ? std::string("/") : path.substr(0, slash));
+        where = &Folder(slash == 0 ? std::string("/") : path.substr(0, slash));
+    } catch (const EInOutError&) {
+        return Fail(path, std::make_exception_ptr(EFOpenError(path)));
+    } catch (...) {
+        return Fail(path, std::current_exception());
+    }
+    OptimizeEntry(*where, name, path);
+}
+
+void BatchOptimizer::OptimizeInFolder(const FolderRef& folder, const std::string& name, const std::string& path)
+{
+    if (stopped_) return;
+    if (cleanedFolders_.insert({folder->info.st_dev, folder->info.st_ino}).second) RemoveStaleTemporaries(*folder);
+    OptimizeEntry(folder, name, path);
+}
+
+void BatchOptimizer::OptimizeEntry(const FolderRef& where, const std::string& name, const std::string& path)
+{
+    try {
         try {
             Optimize([&] { return PinnedFile::OpenInFolder(where, name, path); });
         } catch (const EFOpenError&) {
@@ -56,8 +75,6 @@ void BatchOptimizer::OptimizeListed(const std::string& folder, const std::string
         }
     } catch (const ELinkPassedOver&) {
         Tell({path, false});
-    } catch (const EInOutError&) {
-        Fail(path, std::make_exception_ptr(EFOpenError(path)));
     } catch (...) {
         Fail(path, std::current_exception());
     }

@@ -46,6 +46,10 @@ public:
     // A listed entry: `entryPath` inside `folder` ("sub/a.htm" and absolute
     // paths as a mask piece with a folder part finds them); links are passed over.
     void OptimizeListed(const std::string& folder, const std::string& entryPath);
+    // An entry `name` of a folder the caller has open (a tree walk hands its
+    // folders on this way, so no path is resolved again); links are passed
+    // over. Stale temporary files in the folder go at its first entry.
+    void OptimizeInFolder(const FolderRef& folder, const std::string& name, const std::string& path);
     // Commits what is pending; afterwards every saved file is on disk.
     void Finish();
     bool Stopped() const { return stopped_; }
@@ -54,6 +58,7 @@ private:
     // Reopens the file through `open` when an earlier save of it is pending.
     template <typename Open>
     void Optimize(Open open);
+    void OptimizeEntry(const FolderRef& where, const std::string& name, const std::string& path);
     void Fail(const std::string& path, std::exception_ptr error);
     const FolderRef& Folder(const std::string& path);
     void Committed(const PinnedFile& file, std::size_t newSize) override;
@@ -64,6 +69,8 @@ private:
     OnFailure onFailure_;
     SaveBatch batch_;
     std::map<std::string, FolderRef> folders_;
+    // Folders handed in by the caller whose stale temporaries are gone.
+    std::set<std::pair<dev_t, ino_t>> cleanedFolders_;
     // Files waiting in the batch; one listed twice waits for its first save.
     std::set<std::pair<dev_t, ino_t>> pending_;
     // Links and vanished files met while files before them wait in the

@@ -32,7 +32,8 @@ namespace {
 using namespace std::string_literals;
 using testing::TempTree;
 
-const std::string kUsage = "Usage: sveltra-cli [--actions LIST] [--keep LIST] [--mask MASK] [--verbose] PATH...\n";
+const std::string kUsage = "Usage: sveltra-cli [--actions LIST] [--keep LIST] [--mask MASK] [-r] [-o DIR]\n"
+                           "                   [--check] [--quiet] [--verbose] PATH...\n";
 
 struct Outcome {
     int status = -1; // exit status; -1 when the program died of a signal

@@ -1,0 +1,43 @@
+#pragma once
+// What a run does with each file it reads: optimize it in place, only check
+// whether it would change (--check), or write its result below another
+// folder (--output). The run hands every file to one of these, in order.
+
+#include "OptimizeBatch.h"
+#include "PinnedFile.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace sveltra::cli {
+
+// Hears how each file ended, in the order the files were given.
+class RunReport : public BatchObserver {
+public:
+    // --check: the file was read and optimized; `changes` when the result
+    // differs from its bytes.
+    virtual void Checked(const std::string& path, std::uint64_t before, std::uint64_t after, bool changes) = 0;
+};
+
+class FileAction {
+public:
+    virtual ~FileAction() = default;
+    // A file the user named: links are followed. `outRelative` is where its
+    // result goes below an output folder ("a.htm", "sub/a.htm").
+    virtual void Named(const std::string& path, const std::string& outRelative) = 0;
+    // `name` in a folder the run holds open: links are passed over.
+    virtual void InFolder(const FolderRef& folder, const std::string& name, const std::string& path,
+                          const std::string& outRelative) = 0;
+    // What a mask piece with a folder part found: `entryPath` relative to
+    // `folder`, or absolute.
+    virtual void Listed(const std::string& folder, const std::string& entryPath, const std::string& outRelative) = 0;
+    // Every file given so far is finished and told of.
+    virtual void Finish() = 0;
+};
+
+std::unique_ptr<FileAction> MakeInPlaceAction(TextOptimizer optimize, RunReport& report);
+std::unique_ptr<FileAction> MakeCheckAction(TextOptimizer optimize, RunReport& report);
+std::unique_ptr<FileAction> MakeOutputAction(TextOptimizer optimize, RunReport& report, const std::string& outputRoot);
+
+} // namespace sveltra::cli

@@ -1,0 +1,39 @@
+// Files optimized in place through the batch of a folder run.
+
+#include "FileAction.h"
+
+#include <utility>
+
+namespace sveltra::cli {
+namespace {
+
+class InPlaceAction : public FileAction {
+public:
+    InPlaceAction(TextOptimizer optimize, RunReport& report)
+        : batch_(std::move(optimize), report, BatchOptimizer::OnFailure::GoOn)
+    {
+    }
+    void Named(const std::string& path, const std::string&) override { batch_.OptimizeNamed(path); }
+    void InFolder(const FolderRef& folder, const std::string& name, const std::string& path,
+                  const std::string&) override
+    {
+        batch_.OptimizeInFolder(folder, name, path);
+    }
+    void Listed(const std::string& folder, const std::string& entryPath, const std::string&) override
+    {
+        batch_.OptimizeListed(folder, entryPath);
+    }
+    void Finish() override { batch_.Finish(); }
+
+private:
+    BatchOptimizer batch_;
+};
+
+} // namespace
+
+std::unique_ptr<FileAction> MakeInPlaceAction(TextOptimizer optimize, RunReport& report)
+{
+    return std::make_unique<InPlaceAction>(std::move(optimize), report);
+}
+
+} // namespace sveltra::cli

@@ -1,0 +1,199 @@
+// --output: each file is read and optimized, and its result written below
+// the output folder at the place that mirrors the input; no input is written.
+
+#include "EntryOpening.h"
+#include "FileAction.h"
+#include "FolderListing.h"
+#include "OutputBatch.h"
+#include "OutputFolders.h"
+#include "PlatformErrors.h"
+
+#include <deque>
+#include <exception>
+#include <map>
+#include <stdexcept>
+#include <utility>
+
+namespace sveltra::cli {
+namespace {
+
+// True when `relative` stays below the folder it is relative to.
+bool StaysBelow(const std::string& relative)
+{
+    if (relative.empty() || relative.starts_with('/')) return false;
+    for (std::size_t start = 0; start <= relative.size();) {
+        std::size_t slash = relative.find('/', start);
+        if (slash == std::string::npos) slash = relative.size();
+        const std::string_view part = std::string_view(relative).substr(start, slash - start);
+        if (part == "..") return false;
+        start = slash + 1;
+    }
+    return true;
+}
+
+class OutputAction : public FileAction, private OutputBatch::Listener {
+public:
+    OutputAction(TextOptimizer optimize, RunReport& report, const std::string& outputRoot)
+        : optimize_(std::move(optimize)), report_(report), folders_(outputRoot), batch_(*this)
+    {
+    }
+
+    void Named(const std::string& path, const std::string& outRelative) override
+    {
+        try {
+            PinnedFile file = PinnedFile::OpenNamed(path);
+            Write(file, outRelative);
+        } catch (...) {
+            Tell({Event::Failed, path, 0, 0, std::current_exception()});
+        }
+    }
+
+    void InFolder(const FolderRef& folder, const std::string& name, const std::string& path,
+                  const std::string& outRelative) override
+    {
+        try {
+            std::optional<PinnedFile> file;
+            Opened(OpenEntry(folder, name, path, file), path, file, outRelative);
+        } catch (...) {
+            Tell({Event::Failed, path, 0, 0, std::current_exception()});
+        }
+    }
+
+    void Listed(const std::string& folder, const std::string& entryPath, const std::string& outRelative) override
+    {
+        std::string path = entryPath;
+        try {
+            std::optional<PinnedFile> file;
+            Opened(OpenListedEntry(folder, entryPath, path, file), path, file, outRelative);
+        } catch (...) {
+            Tell({Event::Failed, path, 0, 0, std::current_exception()});
+        }
+    }
+
+    void Finish() override
+    {
+        batch_.Commit();
+        TellReady();
+    }
+
+private:
+    // How a file ended, kept until every file before it has ended too.
+    struct Event {
+        enum Kind { Waiting, Saved, Link, Vanished, Failed } kind;
+        std::string path;
+        std::uint64_t before = 0, after = 0;
+        std::exception_ptr error;
+    };
+
+    void Opened(EntryState state, const std::string& path, std::optional<PinnedFile>& file,
+                const std::string& outRelative)
+    {
+        switch (state) {
+        case EntryState::Link: return Tell({Event::Link, path, 0, 0, nullptr});
+        case EntryState::Vanished: return Tell({Event::Vanished, path, 0, 0, nullptr});
+        case EntryState::Opened: return Write(*file, outRelative);
+        }
+    }
+
+    void Write(PinnedFile& file, const std::string& outRelative)
+    {
+        const std::string outPath = FullPathInFolder(folders_.Root(), outRelative);
+        if (!StaysBelow(outRelative))
+            throw std::runtime_error("lies outside the folder read, so it has no place below " + folders_.Root());
+        const OutputBatch::Source source{file.Loaded().st_dev, file.Loaded().st_ino};
+        // Two inputs must not end in one output file.
+        const auto [claimed, fresh] = claimed_.try_emplace(outRelative, source);
+        if (!fresh && (claimed->second.device != source.device || claimed->second.inode != source.inode))
+            throw std::runtime_error(outPath + " already holds the result of another input");
+
+        const std::size_t slash = outRelative.rfind('/');
+        FolderRef folder;
+        try {
+            folder = folders_.Folder(slash == std::string::npos ? std::string() : outRelative.substr(0, slash));
+        } catch (const EInOutError& e) {
+            throw std::runtime_error(outPath + ": " + e.what());
+        }
+        for (FolderRef& grown : folders_.TakeGrownFolders()) batch_.FlushWithGroup(std::move(grown));
+
+        std::string result;
+        std::uint64_t before = 0;
+        {
+            const std::string bytes = file.Read();
+            file.CloseRead();
+            before = bytes.size();
+            result = optimize_(bytes);
+        }
+        events_.push_back({Event::Waiting, file.Path(), before, result.size(), nullptr});
+        try {
+            batch_.Write(folder, outRelative.substr(slash + 1), outPath, result, file.Loaded().st_mode, source);
+        } catch (...) {
+            // Not pending in the batch: it fails in its turn.
+            for (auto it = events_.rbegin(); it != events_.rend(); ++it) {
+                if (it->kind == Event::Waiting) {
+                    *it = {Event::Failed, file.Path(), 0, 0, std::current_exception()};
+                    break;
+                }
+            }
+            TellReady();
+        }
+    }
+
+    void Tell(Event event)
+    {
+        events_.push_back(std::move(event));
+        TellReady();
+    }
+
+    // The batch tells its files in order, and they are the waiting events in order.
+    void Written(const std::string&, std::uint64_t) override { NextWaiting().kind = Event::Saved; }
+    void Failed(const std::string& outPath, std::exception_ptr error) override
+    {
+        Event& event = NextWaiting();
+        event.kind = Event::Failed;
+        try {
+            std::rethrow_exception(error);
+        } catch (const EPlatformError&) {
+            event.error = error; // names the output file already
+        } catch (const std::exception& e) {
+            event.error = std::make_exception_ptr(std::runtime_error(outPath + ": " + e.what()));
+        }
+    }
+
+    Event& NextWaiting()
+    {
+        for (Event& event : events_)
+            if (event.kind == Event::Waiting) return event;
+        throw std::logic_error("output batch told of a file it was not given");
+    }
+
+    void TellReady()
+    {
+        while (!events_.empty() && events_.front().kind != Event::Waiting) {
+            const Event event = std::move(events_.front());
+            events_.pop_front();
+            switch (event.kind) {
+            case Event::Saved: report_.Saved(event.path, event.before, event.after); break;
+            case Event::Link: report_.PassedOver(event.path); break;
+            case Event::Vanished: report_.Vanished(event.path); break;
+            case Event::Failed: report_.Failed(event.path, event.error); break;
+            case Event::Waiting: break;
+            }
+        }
+    }
+
+    TextOptimizer optimize_;
+    RunReport& report_;
+    OutputFolders folders_;
+    OutputBatch batch_;
+    std::deque<Event> events_;
+    std::map<std::string, OutputBatch::Source> claimed_;
+};
+
+} // namespace
+
+std::unique_ptr<FileAction> MakeOutputAction(TextOptimizer optimize, RunReport& report, const std::string& outputRoot)
+{
+    return std::make_unique<OutputAction>(std::move(optimize), report, outputRoot);
+}
+
+} // namespace sveltra::cli

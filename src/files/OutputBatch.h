@@ -1,0 +1,80 @@
+#pragma once
+// Writing results to new names in another folder tree (the command line's
+// --output) with the guarantees of a save: a result is written to a
+// temporary file in its folder, the temporary files of a group are flushed
+// together, then each takes its name (replacing whatever the name held, a
+// symbolic link included, never writing through it), then each folder is
+// flushed once. A run killed at any moment leaves each output file whole,
+// old or new.
+
+#include "PinnedFile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace sveltra {
+
+class OutputBatch {
+public:
+    struct Limits {
+        std::size_t bytes = std::size_t{32} << 20; // written but not yet flushed
+        std::size_t files = 128;                   // open temporary files
+    };
+    // Told, in the order the files were given, how each ended.
+    class Listener {
+    public:
+        virtual ~Listener() = default;
+        virtual void Written(const std::string& path, std::uint64_t size) = 0;
+        virtual void Failed(const std::string& path, std::exception_ptr error) = 0;
+    };
+    // The file a result is made from: its name must never be replaced.
+    struct Source {
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+
+    explicit OutputBatch(Listener& listener);
+    OutputBatch(Listener& listener, Limits limits);
+    // Whatever was not finished is dropped: no output name changes for it.
+    ~OutputBatch();
+    OutputBatch(const OutputBatch&) = delete;
+    OutputBatch& operator=(const OutputBatch&) = delete;
+
+    // Writes `bytes` as `name` in `folder` (`path` names it in messages) with
+    // permission bits `mode` (less the umask). Raises EFCreateError or
+    // EWriteError for this file; the pending files stay pending.
+    void Write(const FolderRef& folder, const std::string& name, const std::string& path, std::string_view bytes,
+               mode_t mode, Source source);
+    // A folder whose entries are flushed with the next group (one that got
+    // a new sub-folder).
+    void FlushWithGroup(FolderRef folder) { extraFolders_.push_back(std::move(folder)); }
+    // Flushes the pending files, gives them their names, flushes their
+    // folders and tells the listener.
+    void Commit();
+
+private:
+    struct Pending {
+        FolderRef folder;
+        std::string name, path;
+        int fd = -1;
+        std::string tempName; // set while the temporary file has a name
+        std::uint64_t size = 0;
+        Source source;
+    };
+    static void Discard(Pending& pending);
+    static void PutInPlace(Pending& pending);
+
+    Listener& listener_;
+    Limits limits_;
+    std::vector<Pending> pending_;
+    std::size_t pendingBytes_ = 0;
+    std::vector<FolderRef> extraFolders_;
+};
+
+} // namespace sveltra
