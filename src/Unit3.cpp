@@ -62,6 +62,12 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent), ui(new Ui::TForm3)
     connect(ui->TBut_Next, &QToolButton::clicked, this, Guarded(this, &TForm3::N_NextClick));
     connect(ui->TBut_Wrap, &QToolButton::clicked, this, Guarded(this, &TForm3::N_WrapClick));
     connect(ui->TBut_Close, &QToolButton::clicked, this, Guarded(this, &TForm3::N_CloseClick));
+    // A large text's wrapped lines are counted while the window goes on
+    // taking input; the count shows once it is known.
+    connect(ui->REdit, &sveltra::PlainTextView::displayLinesCounted, this, [this] {
+        if (WrapOn())
+            ShowLineCount();
+    });
 }
 
 TForm3::~TForm3() { delete ui; }
@@ -148,19 +154,8 @@ bool TForm3::WrapOn() const { return ui->REdit->wordWrap(); }
 
 qsizetype TForm3::LineCount()
 {
-    // With wrapping on, the text may come to need the vertical scroll bar,
-    // which narrows the text area, and the text wraps anew. The scroll bars
-    // follow the text's size through queued calls: let them settle and count
-    // again at the new width.
-    sveltra::PlainTextView* text = ui->REdit;
-    qsizetype lines = text->displayLineCount();
-    for (int attempt = 0; WrapOn() && attempt < 3; ++attempt) {
-        const int width = text->viewport()->width();
-        QCoreApplication::sendPostedEvents(text, QEvent::MetaCall);
-        if (text->viewport()->width() == width)
-            break;
-        lines = text->displayLineCount();
-    }
+    const sveltra::PlainTextView* text = ui->REdit;
+    const qsizetype lines = ui->REdit->displayLineCount();
     // A last line that is empty is not counted; it is one display line.
     return text->lineText(text->lineCount() - 1).isEmpty() ? lines - 1 : lines;
 }
@@ -169,5 +164,11 @@ void TForm3::ShowLineCount()
 {
     const QString prefix = WrapOn() ? QStringLiteral("Всего строк с учетом переноса -  ")
                                     : QStringLiteral("Всего строк без учета переноса -  ");
+    // While the wrapped lines are being counted for the present width the
+    // label shows no number rather than one for another width.
+    if (!ui->REdit->displayLinesKnown()) {
+        ui->Lab_SCount->setText(prefix);
+        return;
+    }
     ui->Lab_SCount->setText(prefix + QString::number(LineCount()));
 }

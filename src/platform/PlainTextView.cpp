@@ -1,5 +1,8 @@
 #include "PlainTextView.h"
 
+#include "GlyphTable.h"
+#include "LineBreakRules.h"
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QFontMetricsF>
@@ -32,6 +35,12 @@ constexpr float kUnknown = std::numeric_limits<float>::infinity();
 // their advances (kerning, rounding), plus the overhang of its last glyph,
 // which wrapping takes into account; a bound leaves 5 % and a line's height.
 constexpr qreal kSlack = 1.05;
+
+// How long a slice of counting display lines may hold the window: the first
+// slice runs at once, so that a text of ordinary size is counted before the
+// command that needs the count returns; the others between events.
+constexpr std::chrono::milliseconds kFirstSlice{40};
+constexpr std::chrono::milliseconds kSlice{12};
 
 bool EndsLine(char16_t c)
 {
@@ -90,6 +99,14 @@ PlainTextView::PlainTextView(QWidget* parent) : QAbstractScrollArea(parent), met
 {
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);
+    // Glyphs stand at their own advances, neither kerned nor shaped where
+    // the script does not need it, so that a line's width is the sum of its
+    // characters' and our own line breaker can tell where the layout breaks.
+    // Family and size still come from the window.
+    QFont own;
+    own.setKerning(false);
+    own.setStyleStrategy(QFont::PreferNoShaping);
+    setFont(own);
     fontChanged();
 }
 
@@ -131,15 +148,20 @@ void PlainTextView::setPlainText(QString text)
     }
     lineStarts_.shrink_to_fit();
 
+    stopCounting();
     pieces_.clear();
     Release(widthBounds_);
     Release(rowStarts_);
+    Release(lineKinds_);
+    Release(breakBits_);
+    Release(runBits_);
     countedWidth_ = -1;
     widest_ = estimateWidth(lineText(longestLine_));
     position_ = anchor_ = 0;
     wantedX_ = -1;
     horizontalScrollBar()->setValue(0);
     relayout(0);
+    countAhead();
 }
 
 void PlainTextView::clear() { setPlainText(QString()); }
@@ -155,12 +177,26 @@ void PlainTextView::setWordWrap(bool on)
         return;
     const qsizetype top = lineStart(topLine());
     wrap_ = on;
-    countedWidth_ = -1;
     horizontalScrollBar()->setValue(0);
+    if (on && counting_ && counting_->width == wrapWidth()) {
+        // The count made ahead goes on, now for the view.
+        counting_->ahead = false;
+        counting_->keepAtTop = top;
+        if (countUntil(std::chrono::steady_clock::now() + kFirstSlice))
+            countingDone();
+        else
+            viewport()->update();
+        return;
+    }
+    stopCounting();
     relayout(top);
+    if (!on)
+        countAhead();
 }
 
 qsizetype PlainTextView::displayLineCount() { return rowCount(); }
+
+bool PlainTextView::displayLinesKnown() const { return !wrap_ || (!counting_ && rowsValid()); }
 
 void PlainTextView::setCursorPosition(qsizetype position, MoveMode mode)
 {
@@ -295,48 +331,164 @@ qsizetype PlainTextView::topLine() const
     const qsizetype top = verticalScrollBar()->value();
     if (!wrap_)
         return std::min(top, lineCount() - 1);
+    if (counting_)
+        return lineOf(counting_->keepAtTop);
     if (rowStarts_.size() != lineStarts_.size() + 1)
         return 0;
     return std::upper_bound(rowStarts_.begin(), rowStarts_.end() - 1, top) - rowStarts_.begin() - 1;
 }
 
-void PlainTextView::ensureRows()
+bool PlainTextView::rowsValid() const
 {
-    if (wrap_ && (countedWidth_ != wrapWidth() || rowStarts_.size() != lineStarts_.size() + 1))
-        countRows();
+    return countedWidth_ == wrapWidth() && rowStarts_.size() == lineStarts_.size() + 1;
 }
 
-void PlainTextView::countRows()
+void PlainTextView::ensureRows()
 {
-    const qreal width = wrapWidth();
-    const qsizetype lines = lineCount();
-    if (qsizetype(widthBounds_.size()) != lines) {
-        widthBounds_.resize(std::size_t(lines));
-        for (qsizetype line = 0; line < lines; ++line)
-            widthBounds_[std::size_t(line)] = widthBound(lineText(line));
-    }
+    if (!wrap_ || rowsValid())
+        return;
+    if (!counting_ || counting_->width != wrapWidth())
+        startCounting(counting_ ? counting_->keepAtTop : lineStart(topLine()));
+    countUntil(std::chrono::steady_clock::time_point::max());
+    finishCounting();
+}
 
-    rowStarts_.resize(std::size_t(lines) + 1);
-    rowStarts_[0] = 0;
-    for (qsizetype line = 0; line < lines; ++line) {
-        // Most lines fit: what they are known to fit in is narrower than the
-        // width, and they need no layout.
-        qsizetype rows = 1;
-        if (widthBounds_[std::size_t(line)] > width && lineEnd(line) > lineStart(line)) {
-            if (Pieces* pieces = piecesOf(line)) {
-                rows = 0;
-                pieces->rows.resize(pieces->starts.size());
-                for (std::size_t i = 0; i < pieces->starts.size(); ++i) {
-                    pieces->rows[i] = layOut(pieceAt(line, qsizetype(i)), false)->lineCount();
-                    rows += pieces->rows[i];
-                }
-            } else {
-                rows = layOut(pieceAt(line, 0), false)->lineCount();
+void PlainTextView::countAhead()
+{
+    if (wrap_ || counting_ || rowsValid() || text_.isEmpty())
+        return;
+    startCounting(0);
+    counting_->ahead = true;
+    countTimer_.start(0, this);
+}
+
+void PlainTextView::startCounting(qsizetype keepAtTop)
+{
+    ensureMeasures();
+    if (lineKinds_.empty()) {
+        lineKinds_.assign(std::size_t(lineCount()), NotAnalysed);
+        breakBits_.assign(std::size_t(text_.size()) / 64 + 1, 0);
+        runBits_.assign(std::size_t(text_.size()) / 64 + 1, 0);
+    }
+    if (qsizetype(widthBounds_.size()) != lineCount())
+        widthBounds_.assign(std::size_t(lineCount()), std::numeric_limits<float>::quiet_NaN());
+    counting_.emplace();
+    counting_->width = wrapWidth();
+    counting_->rowStarts.reserve(std::size_t(lineCount()) + 1);
+    counting_->keepAtTop = keepAtTop;
+}
+
+bool PlainTextView::countUntil(std::chrono::steady_clock::time_point deadline)
+{
+    Counting& counting = *counting_;
+    const qreal width = counting.width;
+    const auto width64 = std::int64_t(std::llround(width * 64));
+    const qsizetype lines = lineCount();
+    qsizetype sinceCheck = 0;
+    for (qsizetype& line = counting.nextLine; line < lines; ++line) {
+        const qsizetype rows = rowsOfLine(line, width, width64);
+        counting.rowStarts.push_back(counting.rowStarts.back() + rows);
+        // The clock is read after a run of lines or characters, not for each.
+        sinceCheck += 16 + (lineEnd(line) - lineStart(line));
+        if (sinceCheck > 65536) {
+            sinceCheck = 0;
+            if (std::chrono::steady_clock::now() >= deadline) {
+                ++line;
+                return line >= lines;
             }
         }
-        rowStarts_[std::size_t(line) + 1] = rowStarts_[std::size_t(line)] + rows;
     }
-    countedWidth_ = width;
+    return true;
+}
+
+void PlainTextView::finishCounting()
+{
+    Counting counting = std::move(*counting_);
+    stopCounting();
+    rowStarts_ = std::move(counting.rowStarts);
+    countedWidth_ = counting.width;
+    if (counting.ahead)
+        return;
+    updateScrollBars();
+    verticalScrollBar()->setValue(int(std::min<qsizetype>(rowOf(counting.keepAtTop), INT_MAX)));
+    viewport()->update();
+}
+
+void PlainTextView::countingDone()
+{
+    const bool ahead = counting_->ahead;
+    finishCounting();
+    if (ahead)
+        return;
+    // The count may bring up the vertical scroll bar, which narrows the text
+    // and starts a count for the new width; only a count for the width the
+    // text ends up at is announced.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    if (!counting_ && rowsValid())
+        emit displayLinesCounted();
+}
+
+void PlainTextView::stopCounting()
+{
+    counting_.reset();
+    countTimer_.stop();
+}
+
+qsizetype PlainTextView::rowsOfLine(qsizetype line, qreal width, std::int64_t width64)
+{
+    float& bound = widthBounds_[std::size_t(line)];
+    if (std::isnan(bound))
+        bound = widthBound(lineText(line));
+    // Most lines fit: what they are known to fit in is no wider than the
+    // width, and they need breaking no more than laying out.
+    if (bound <= width || lineEnd(line) == lineStart(line))
+        return 1;
+    std::uint8_t& kind = lineKinds_[std::size_t(line)];
+    if (kind == NotAnalysed)
+        kind = analyseLine(line) ? ByBreaker : ByLayout;
+    Pieces* pieces = piecesOf(line);
+    if (!pieces)
+        return rowsOfPiece(pieceAt(line, 0), kind == ByBreaker, width64);
+    qsizetype rows = 0;
+    pieces->rows.resize(pieces->starts.size());
+    for (std::size_t i = 0; i < pieces->starts.size(); ++i) {
+        pieces->rows[i] = rowsOfPiece(pieceAt(line, qsizetype(i)), kind == ByBreaker, width64);
+        rows += pieces->rows[i];
+    }
+    return rows;
+}
+
+bool PlainTextView::analyseLine(qsizetype line)
+{
+    // Each piece is laid out on its own, so it is analysed on its own.
+    const char16_t* chars = reinterpret_cast<const char16_t*>(text_.constData());
+    for (qsizetype i = 0, count = pieceCount(line); i < count; ++i) {
+        const Piece piece = pieceAt(line, i);
+        const BreakBits bits{breakBits_.data(), runBits_.data(), std::size_t(piece.start)};
+        if (!breaker_->Analyse(chars + piece.start, std::size_t(piece.end - piece.start), bits))
+            return false;
+    }
+    return true;
+}
+
+qsizetype PlainTextView::rowsOfPiece(const Piece& piece, bool byBreaker, std::int64_t width64)
+{
+    // Our own breaker breaks exactly where the layout would, for the text it
+    // knows; any other piece goes to the layout.
+    if (byBreaker) {
+        const char16_t* chars = reinterpret_cast<const char16_t*>(text_.constData()) + piece.start;
+        const BreakBits bits{breakBits_.data(), runBits_.data(), std::size_t(piece.start)};
+        return qsizetype(breaker_->Rows(chars, std::size_t(piece.end - piece.start), bits, width64));
+    }
+    return layOut(piece, false)->lineCount();
+}
+
+void PlainTextView::ensureMeasures()
+{
+    if (breaker_)
+        return;
+    glyphs_ = std::make_unique<GlyphTable>(font());
+    breaker_ = std::make_unique<WrapBreaker>(glyphs_->measures());
 }
 
 float PlainTextView::advance(char16_t c)
@@ -355,6 +507,29 @@ float PlainTextView::widthBound(QStringView line)
 {
     if (line.size() > kPieceChars)
         return kUnknown;
+    // Exact for the characters the line breaker knows: no check the layout
+    // makes on the line (a word's end plus its last glyph's overhang) goes
+    // past the widest of these.
+    std::int64_t at = 0;
+    std::int64_t widest = 0;
+    bool known = true;
+    for (const QChar ch : line) {
+        const char16_t c = ch.unicode();
+        if (!KnownToLineBreaker(c)) {
+            known = false;
+            break;
+        }
+        const GlyphMeasures& measures = glyphs_->measures();
+        if (c == u'\t') {
+            at = (at / measures.tabStop + 1) * measures.tabStop;
+        } else {
+            at += measures.advance[c];
+            if (!IsWordSpace(c))
+                widest = std::max(widest, at + measures.overhang[c]);
+        }
+    }
+    if (known)
+        return float(double(widest) / 64);
     qreal x = 0;
     for (const QChar ch : line) {
         const char16_t c = ch.unicode();
@@ -551,7 +726,16 @@ qsizetype PlainTextView::moved(Move move, MoveMode mode)
 
 void PlainTextView::relayout(qsizetype keepAtTop)
 {
-    ensureRows();
+    if (wrap_ && !rowsValid()) {
+        startCounting(keepAtTop);
+        if (countUntil(std::chrono::steady_clock::now() + kFirstSlice)) {
+            countingDone();
+        } else {
+            countTimer_.start(0, this);
+            viewport()->update();
+        }
+        return;
+    }
     updateScrollBars();
     verticalScrollBar()->setValue(int(std::min<qsizetype>(rowOf(keepAtTop), INT_MAX)));
     viewport()->update();
@@ -575,6 +759,9 @@ void PlainTextView::fontChanged()
     tabStop_ = std::max<qreal>(1, line.horizontalAdvance());
     Release(advances_);
     Release(widthBounds_);
+    stopCounting();
+    breaker_.reset();
+    glyphs_.reset();
     countedWidth_ = -1;
     for (auto& [line, pieces] : pieces_) {
         pieces.x.clear();
@@ -687,6 +874,10 @@ void PlainTextView::paintEvent(QPaintEvent* event)
         return;
     }
 
+    if (counting_) {
+        paintWhileCounting(painter, clip);
+        return;
+    }
     ensureRows();
     const Row first = rowAt(top);
     qreal y = kMargin + qreal(rowStarts_[std::size_t(first.line)] - top) * lineHeight_;
@@ -699,6 +890,22 @@ void PlainTextView::paintEvent(QPaintEvent* event)
             if (y + qreal(rows) * lineHeight_ > clip.top() && y <= clip.bottom())
                 drawPiece(painter, pieceAt(line, i), line, QPointF(kMargin, y), clip);
             y += qreal(rows) * lineHeight_;
+        }
+    }
+}
+
+void PlainTextView::paintWhileCounting(QPainter& painter, const QRect& clip)
+{
+    // Until the display lines are counted, the text is shown from the line
+    // that is to stay at the top, each line laid out as it is drawn.
+    const int height = viewport()->height();
+    qreal y = kMargin;
+    for (qsizetype line = lineOf(counting_->keepAtTop); line < lineCount() && y < height; ++line) {
+        const qsizetype count = pieceCount(line);
+        for (qsizetype i = 0; i < count && y < height; ++i) {
+            const Piece piece = pieceAt(line, i);
+            drawPiece(painter, piece, line, QPointF(kMargin, y), clip);
+            y += qreal(piece.start == piece.end ? 1 : layOut(piece, false)->lineCount()) * lineHeight_;
         }
     }
 }
@@ -747,11 +954,16 @@ qreal PlainTextView::drawPiece(QPainter& painter, const Piece& piece, qsizetype 
 void PlainTextView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    if (wrap_ && countedWidth_ != wrapWidth()) {
-        const qsizetype top = lineStart(topLine());
+    if (wrap_ && (counting_ ? counting_->width != wrapWidth() : countedWidth_ != wrapWidth())) {
+        const qsizetype top = counting_ ? counting_->keepAtTop : lineStart(topLine());
+        stopCounting();
         relayout(top);
-    } else {
+    } else if (!wrap_ || !counting_) {
         updateScrollBars();
+    }
+    if (!wrap_ && counting_ && counting_->width != wrapWidth()) {
+        stopCounting();
+        countAhead();
     }
 }
 
@@ -900,6 +1112,9 @@ void PlainTextView::timerEvent(QTimerEvent* event)
         viewport()->update();
     } else if (event->timerId() == dragTimer_.timerId()) {
         dragTo();
+    } else if (event->timerId() == countTimer_.timerId()) {
+        if (counting_ && countUntil(std::chrono::steady_clock::now() + kSlice))
+            countingDone();
     } else {
         QAbstractScrollArea::timerEvent(event);
     }

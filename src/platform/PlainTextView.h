@@ -3,6 +3,8 @@
 // index of where its lines start; only the lines on screen are laid out, so
 // opening a text costs one pass over it whatever its size.
 
+#include "WrapBreaker.h"
+
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QFontMetricsF>
@@ -11,11 +13,19 @@
 #include <QRect>
 #include <QString>
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
 class QPainter;
+class QTextLayout;
+
+namespace sveltra {
+class GlyphTable;
+}
 class QTextLayout;
 
 namespace sveltra {
@@ -49,9 +59,22 @@ public:
     // thousand characters is laid out in pieces, each starting a display line.
     void setWordWrap(bool on);
     bool wordWrap() const { return wrap_; }
-    // The display lines of the text at the viewport's present width.
+    // The display lines of the text at the viewport's present width; counts
+    // them first if need be, however long that takes.
     qsizetype displayLineCount();
+    // Whether displayLineCount() is known for the present width without
+    // counting. With wrapping on, a large text's display lines are counted a
+    // slice at a time between the events of the window, which stays
+    // responsive meanwhile; displayLinesCounted() tells when they are known.
+    bool displayLinesKnown() const;
+    // Whether a count of display lines is under way, for the view or ahead
+    // of wrapping being switched on.
+    bool counting() const { return counting_.has_value(); }
 
+signals:
+    void displayLinesCounted();
+
+public:
     // Positions count characters of toPlainText(), from 0 to its length.
     qsizetype cursorPosition() const { return position_; }
     qsizetype anchorPosition() const { return anchor_; }
@@ -111,7 +134,23 @@ private:
     qsizetype topLine() const;
     qsizetype visibleRows() const;
     void ensureRows();
-    void countRows();
+    bool rowsValid() const;
+    // Counting display lines a slice at a time: a count for the present
+    // width, begun with `keepAtTop` the text position to show at the top once
+    // it is done; one slice of it until `deadline`, true when it is done.
+    void startCounting(qsizetype keepAtTop);
+    bool countUntil(std::chrono::steady_clock::time_point deadline);
+    void finishCounting();
+    void countingDone();
+    void stopCounting();
+    // While wrapping is off, the display lines at the present width are
+    // counted ahead between events, so that switching wrapping on finds them.
+    void countAhead();
+    qsizetype rowsOfLine(qsizetype line, qreal width, std::int64_t width64);
+    qsizetype rowsOfPiece(const Piece& piece, bool byBreaker, std::int64_t width64);
+    bool analyseLine(qsizetype line);
+    void ensureMeasures();
+    void paintWhileCounting(QPainter& painter, const QRect& clip);
     float advance(char16_t c);
     qreal nextTabStop(qreal x) const;
     float widthBound(QStringView line);
@@ -147,9 +186,27 @@ private:
     qreal tabStop_ = 80;
     qreal widest_ = 0; // widest line without wrapping, as far as known
     std::vector<float> advances_; // per UTF-16 code, -1 until measured
-    std::vector<float> widthBounds_; // per line, at least its width; infinite when unknown
+    std::vector<float> widthBounds_; // per line, a width it surely fits in; NaN until measured, infinite when unknown
     std::vector<qsizetype> rowStarts_; // with wrapping: first display line of each line, then the total
     qreal countedWidth_ = -1;
+
+    std::unique_ptr<GlyphTable> glyphs_;
+    std::unique_ptr<WrapBreaker> breaker_;
+    // Where lines may break, found once per text, whatever the width.
+    enum LineKind : std::uint8_t { NotAnalysed, ByBreaker, ByLayout };
+    std::vector<std::uint8_t> lineKinds_;
+    std::vector<std::uint64_t> breakBits_;
+    std::vector<std::uint64_t> runBits_;
+
+    struct Counting {
+        qreal width = 0;
+        qsizetype nextLine = 0;
+        std::vector<qsizetype> rowStarts{0};
+        qsizetype keepAtTop = 0;
+        bool ahead = false; // counted with wrapping off, for when it comes on
+    };
+    std::optional<Counting> counting_;
+    QBasicTimer countTimer_;
 
     qsizetype position_ = 0;
     qsizetype anchor_ = 0;

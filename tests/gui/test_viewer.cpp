@@ -71,6 +71,7 @@ private slots:
     void labelsKeepTheirTextWidth();
     void busyPointerWhileLoading();
     void wrappedCountFollowsWidth();
+    void wrappedCountShownIsExact();
     void previousAndNextStepThroughTheList();
     void previousAndNextBeepOnAnEmptyList();
     void shortcutsComeBeforeTheTextArea();
@@ -387,6 +388,38 @@ void ViewerTest::wrappedCountFollowsWidth()
     Form3->resize(600, 450);
 }
 
+void ViewerTest::wrappedCountShownIsExact()
+{
+    // Enough text that counting its wrapped lines may take more than one
+    // slice between events.
+    QByteArray bytes;
+    for (int line = 0; line < 6000; ++line)
+        bytes += "  <p class=\"x\">Lorem ipsum dolor sit amet, " + QByteArray::number(line * 7919) +
+                 " \xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82, consectetur adipiscing elit.</p>\r\n";
+    List({{QStringLiteral("big.htm"), bytes}});
+    Form3->resize(600, 450);
+    SetWrap(true);
+    ViewSelected(0);
+
+    // Whenever the label shows a number, it is the count at the present width.
+    const auto shownIsExact = [this] {
+        if (!Text()->displayLinesKnown())
+            return CountLabel() == kLinesWrapped;
+        return CountLabel() == kLinesWrapped + QString::number(DisplayLines(Text()));
+    };
+    for (const int width : {600, 330, 470}) {
+        Form3->resize(width, 450);
+        QVERIFY2(shownIsExact(), qPrintable(CountLabel()));
+        QTRY_VERIFY(Text()->displayLinesKnown());
+        QCoreApplication::processEvents();
+        QVERIFY2(shownIsExact(), qPrintable(CountLabel()));
+        QVERIFY(CountLabel().size() > kLinesWrapped.size());
+    }
+    SetWrap(false);
+    QCOMPARE(CountLabel(), kLinesUnwrapped + QStringLiteral("6000"));
+    Form3->resize(600, 450);
+}
+
 void ViewerTest::previousAndNextStepThroughTheList()
 {
     List({{QStringLiteral("a.htm"), "A"}, {QStringLiteral("b.htm"), "B"}, {QStringLiteral("c.htm"), "C"}});
@@ -603,7 +636,9 @@ void ViewerTest::textAreaIsLightGreyInTheWindowsFont()
     ViewSelected(0);
     const QImage shown = Text()->viewport()->grab().toImage();
     QCOMPARE(shown.pixelColor(shown.width() - 2, shown.height() - 2), QColor(0xE0, 0xE0, 0xE0));
-    QCOMPARE(Text()->font(), Form3->font());
+    // The window's face and size; glyphs unkerned, so lines measure as their characters.
+    QCOMPARE(Text()->font().family(), Form3->font().family());
+    QCOMPARE(Text()->font().pointSizeF(), Form3->font().pointSizeF());
 }
 
 void ViewerTest::captionShowsAPathAsItStands()

@@ -1,0 +1,52 @@
+#include "GlyphTable.h"
+
+#include "LineBreakRules.h"
+
+#include <QFontMetricsF>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <algorithm>
+#include <cmath>
+
+namespace sveltra {
+
+namespace {
+
+// Qt's layout measures in 1/64 pixel and rounds to it.
+std::int32_t ToLayoutUnits(qreal pixels) { return std::int32_t(std::llround(pixels * 64)); }
+
+// Where the layout puts the first tab stop: a tab alone reaches it.
+qreal TabStop(const QFont& font)
+{
+    QTextLayout tab(QStringLiteral("\t"), font);
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    tab.setTextOption(option);
+    tab.beginLayout();
+    QTextLine line = tab.createLine();
+    line.setLineWidth(1e6);
+    tab.endLayout();
+    return line.horizontalAdvance();
+}
+
+} // namespace
+
+GlyphTable::GlyphTable(const QFont& font) : advance_(0x10000, 0), overhang_(0x10000, 0)
+{
+    const QFontMetricsF metrics(font);
+    for (char32_t code = 0; code < 0x10000; ++code) {
+        const auto c = char16_t(code);
+        if (!KnownToLineBreaker(c) || c == u'\t')
+            continue;
+        advance_[c] = ToLayoutUnits(metrics.horizontalAdvance(QChar(c)));
+        overhang_[c] = std::max(0, -ToLayoutUnits(metrics.rightBearing(QChar(c))));
+    }
+    measures_.advance = advance_.data();
+    measures_.overhang = overhang_.data();
+    measures_.largestOverhang = std::max(0, -ToLayoutUnits(metrics.minRightBearing()));
+    measures_.tabStop = std::max<std::int64_t>(1, ToLayoutUnits(TabStop(font)));
+}
+
+} // namespace sveltra

@@ -1,0 +1,30 @@
+#pragma once
+// The measures our line breaker needs of a font, taken once from Qt's own
+// font metrics for every character the breaker knows.
+
+#include "WrapBreaker.h"
+
+#include <QFont>
+
+#include <cstdint>
+#include <vector>
+
+namespace sveltra {
+
+class GlyphTable {
+public:
+    // `font` as the text is laid out in: unkerned and unshaped, or the
+    // layout's widths are not the sums of these advances.
+    explicit GlyphTable(const QFont& font);
+    GlyphTable(const GlyphTable&) = delete;
+    GlyphTable& operator=(const GlyphTable&) = delete;
+
+    const GlyphMeasures& measures() const { return measures_; }
+
+private:
+    std::vector<std::int32_t> advance_;
+    std::vector<std::int32_t> overhang_;
+    GlyphMeasures measures_;
+};
+
+} // namespace sveltra
