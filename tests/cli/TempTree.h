@@ -44,9 +44,10 @@ public:
         std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         ASSERT_EQ(::chmod(p.c_str(), mode), 0) << p;
     }
-    std::string read(std::string_view relative) const
+    std::string read(std::string_view relative) const { return ReadFile(path(relative)); }
+    static std::string ReadFile(const std::string& fullPath)
     {
-        std::ifstream in(path(relative), std::ios::binary);
+        std::ifstream in(fullPath, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     void folder(std::string_view relative) const
