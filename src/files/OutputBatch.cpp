@@ -23,7 +23,12 @@ std::string TemporaryName(const std::string& name)
 {
     static thread_local std::mt19937 rng(std::random_device{}());
     static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string temp = "." + name.substr(0, 200) + ".sveltra-tmp-" + std::to_string(::getpid()) + "-";
+    // Built piece by piece: GCC 12 at -O3 warns falsely about the one-line sum.
+    std::string temp = ".";
+    temp.append(name, 0, 200);
+    temp += ".sveltra-tmp-";
+    temp += std::to_string(::getpid());
+    temp += '-';
     for (int i = 0; i < 6; ++i) temp += kChars[rng() % (sizeof kChars - 1)];
     return temp;
 }

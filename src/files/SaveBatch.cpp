@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <utility>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace sveltra {
@@ -20,6 +19,7 @@ SaveBatch::SaveBatch(Listener& listener, OnFailure onFailure, Limits limits)
 SaveBatch::~SaveBatch()
 {
     if (putting_.valid()) putting_.wait();
+    if (releasing_.valid()) releasing_.wait();
 }
 
 bool SaveBatch::Save(PinnedFile file, std::string_view bytes)
@@ -31,7 +31,9 @@ bool SaveBatch::Save(PinnedFile file, std::string_view bytes)
         RewriteInPlace(file, bytes);
         return false;
     }
-    file.CloseRead();
+    // The read descriptor stays open until the group is collected: the old
+    // file is then freed by that close, on this thread, and not inside the
+    // rename on the thread that puts names in place.
     pending_.push_back({std::move(file), std::move(replacement), bytes.size()});
     pendingBytes_ += bytes.size();
     if (pending_.size() >= limits_.files || pendingBytes_ >= limits_.bytes) Commit();
@@ -46,15 +48,15 @@ void SaveBatch::Commit()
     group->errors.resize(group->files.size());
     pendingBytes_ = 0;
 
-    // The flushes are issued together: writing out starts for every file
-    // first, so the first flush's journal commit carries the whole group and
-    // the later ones find their data written. A file-system-wide sync would
-    // wait for every other program's writes as well.
-    for (const Pending& p : group->files)
-        ::sync_file_range(p.replacement.TempFd(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    // One flush per file system holds every temporary file of the group: a
+    // flush per file costs a journal commit each.
+    std::vector<dev_t> devices;
     bool flushed = true;
-    for (const Pending& p : group->files)
-        if (::fsync(p.replacement.TempFd()) != 0) flushed = false;
+    for (const Pending& p : group->files) {
+        if (std::find(devices.begin(), devices.end(), p.file.Folder().info.st_dev) != devices.end()) continue;
+        devices.push_back(p.file.Folder().info.st_dev);
+        if (::syncfs(p.replacement.TempFd()) != 0) flushed = false;
+    }
 
     // One group at a time is put in place; its events come before this one's.
     Collect();
@@ -68,6 +70,7 @@ bool SaveBatch::Finish()
 {
     Commit();
     Collect();
+    if (releasing_.valid()) releasing_.wait();
     if (stopped_) pending_.clear();
     return !stopped_;
 }
@@ -101,7 +104,7 @@ void SaveBatch::Collect()
     } catch (...) {
         // PutGroupInPlace catches every failure of a file; nothing else throws.
     }
-    const std::unique_ptr<Group> group = std::move(inFlight_);
+    std::unique_ptr<Group> group = std::move(inFlight_);
     for (std::size_t i = 0; i < group->done; ++i) {
         if (group->errors[i]) {
             listener_.Failed(group->files[i].file, group->errors[i]);
@@ -110,6 +113,10 @@ void SaveBatch::Collect()
             listener_.Committed(group->files[i].file, group->files[i].newSize);
         }
     }
+    // Closing the old files frees them, which waits on the file system;
+    // that wait overlaps the next groups on a thread of its own.
+    if (releasing_.valid()) releasing_.wait();
+    releasing_ = std::async(std::launch::async, [doomed = std::move(group)]() mutable { doomed.reset(); });
 }
 
 } // namespace sveltra

@@ -87,6 +87,7 @@ private:
     std::size_t pendingBytes_ = 0;
     std::unique_ptr<Group> inFlight_;
     std::future<void> putting_;
+    std::future<void> releasing_; // the group before, being closed
     bool stopped_ = false;
 };
 
