@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace sveltra {
@@ -14,6 +15,14 @@ SaveBatch::SaveBatch(Listener& listener, OnFailure onFailure) : SaveBatch(listen
 SaveBatch::SaveBatch(Listener& listener, OnFailure onFailure, Limits limits)
     : listener_(listener), onFailure_(onFailure), limits_(limits)
 {
+    // A pending file holds two descriptors, and three groups can be alive at
+    // once (pending, being put in place, being closed): stay well inside the
+    // process's limit, leaving room for the folders and the rest.
+    struct rlimit open {};
+    if (::getrlimit(RLIMIT_NOFILE, &open) == 0 && open.rlim_cur != RLIM_INFINITY) {
+        const std::size_t room = open.rlim_cur > 128 ? (open.rlim_cur - 64) / 6 : 1;
+        limits_.files = std::max<std::size_t>(1, std::min(limits_.files, room));
+    }
 }
 
 SaveBatch::~SaveBatch()
