@@ -23,8 +23,12 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cstdio>
 #include <memory>
 #include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using sveltra::ActionFlags;
 Q_DECLARE_METATYPE(sveltra::ActionFlags)
@@ -289,6 +293,61 @@ private slots:
         QCOMPARE(desktop->urls.front(), QUrl::fromLocalFile(tree->path(name)));
         QCOMPARE(desktop->urls.front().toLocalFile(), tree->path(name));
         QVERIFY(desktop->messages.isEmpty());
+    }
+
+    void aNameThatIsNotUtf8ReachesEveryCommand()
+    {
+        // "тест.htm" in Windows-1251: bytes that are not valid UTF-8.
+        const QByteArray nameBytes("\xf2\xe5\xf1\xf2.htm");
+        const QByteArray path = QFile::encodeName(tree->root()) + '/' + nameBytes;
+        {
+            QFile file;
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            QVERIFY(fd >= 0);
+            QVERIFY(file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+            QCOMPARE(file.write(Page), Page.size());
+        }
+        // Read by the name's bytes: no QString can hold it.
+        const auto contents = [&path] {
+            QByteArray bytes;
+            std::FILE* f = std::fopen(path.constData(), "rb");
+            if (!f)
+                return QByteArray("<missing>");
+            char buffer[4096];
+            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+                bytes.append(buffer, qsizetype(n));
+            std::fclose(f);
+            return bytes;
+        };
+        form->FLBox->Update();
+        int row = -1;
+        for (int i = 0; i < form->FLBox->count(); ++i)
+            if (form->FLBox->EntryPath(i) == path) row = i;
+        QVERIFY(row >= 0);
+        const QString shown = form->FLBox->item(row)->text();
+        QCOMPARE(shown, QStringLiteral("тест.htm"));
+        form->FLBox->SetItemIndex(row);
+        QCOMPARE(form->FLBox->FilePath(), path);
+
+        QTest::mouseClick(form->TBut_One, Qt::LeftButton);
+        QCOMPARE(contents(), optimized(Page, ActionFlags{}));
+
+        QTest::mouseClick(form->TBut_Brauz, Qt::LeftButton);
+        QCOMPARE(desktop->urls.size(), std::size_t{1});
+        QVERIFY(desktop->urls.front().toEncoded().endsWith("/%F2%E5%F1%F2.htm"));
+
+        QTest::mouseClick(form->TBut_Text, Qt::LeftButton);
+        QVERIFY(Form3->isVisible());
+        QVERIFY(Form3->windowTitle().endsWith(shown));
+        Form3->hide();
+
+        // Joining lines adds a space at every run, so the batch's run shows.
+        QTest::mouseClick(form->CBox_Return, Qt::LeftButton);
+        QTest::mouseClick(form->TBut_All, Qt::LeftButton);
+        QCOMPARE(contents(), optimized(optimized(Page, ActionFlags{}), ActionFlags::all()));
+        QVERIFY(desktop->messages.isEmpty() && desktop->errors.isEmpty());
+        // The temporary folder's own clean-up goes by text names and cannot.
+        QCOMPARE(::unlink(path.constData()), 0);
     }
 
     void helpAndViewButtonsShowTheirWindows()
