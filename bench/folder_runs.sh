@@ -27,21 +27,31 @@ fi
 
 seconds() { /usr/bin/time -f %e -o "$work/t" "$@" >/dev/null 2>&1; cat "$work/t"; }
 
-compare() {  # name folder
+compare() {  # name folder [sveltra-cli options]
+  local name="$1" folder="$2"; shift 2
   local best_cp="" best_cli=""
   for _ in $(seq "$runs"); do
-    rm -rf "$work/cp" "$work/run"; cp -r "$2" "$work/run"; sync
+    rm -rf "$work/cp" "$work/run"; cp -r "$folder" "$work/run"; sync
     local a b
-    a=$(seconds sh -c 'cp -r "$1" "$2" && sync' sh "$2" "$work/cp")
-    b=$(seconds "$cli" --mask '*' "$work/run")
+    a=$(seconds sh -c 'cp -r "$1" "$2" && sync' sh "$folder" "$work/cp")
+    b=$(seconds "$cli" --mask '*' "$@" "$work/run")
     best_cp=$(awk -v a="$a" -v b="$best_cp" 'BEGIN { print (b == "" || a < b) ? a : b }')
     best_cli=$(awk -v a="$b" -v b="$best_cli" 'BEGIN { print (b == "" || a < b) ? a : b }')
   done
-  awk -v n="$1" -v c="$best_cp" -v s="$best_cli" \
+  awk -v n="$name" -v c="$best_cp" -v s="$best_cli" \
     'BEGIN { printf "%-28s cp -r + sync %6.2f s   sveltra-cli %6.2f s   ratio %.1f\n", n, c, s, s / (c > 0 ? c : 0.01) }'
   rm -rf "$work/cp" "$work/run"
 }
 
+# The same pages as a tree: 100 folders of 100 pages, two levels deep.
+if [ ! -d "$work/tree-4k" ]; then
+  for i in $(seq 0 99); do
+    d="$work/tree-4k/s$((i / 10))/d$i"; mkdir -p "$d"
+    cp "$work"/pages-4k/p0$(printf %02d "$i")??.html "$d"/
+  done
+fi
+
 compare "10,000 pages of 4 KB" "$work/pages-4k"
+compare "the same as a tree, -r" "$work/tree-4k" -r
 [ -n "$pages" ] && compare "$(ls "$pages" | wc -l) real pages" "$pages"
 exit 0
