@@ -165,17 +165,19 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
     return parsed;
 }
 
+// The synopsis both texts start with.
+constexpr const char* kSynopsis =
+    "Usage: sveltra-cli [--actions LIST] [--keep LIST] [--mask MASK] [-r] [-o DIR]\n"
+    "                   [--check] [--quiet] [--verbose] PATH...\n";
+
 std::string UsageText()
 {
-    return "Usage: sveltra-cli [--actions LIST] [--keep LIST] [--mask MASK] [-r] [-o DIR]\n"
-           "                   [--check] [--quiet] [--verbose] PATH...\n"
-           "Try 'sveltra-cli --help' for more information.\n";
+    return std::string(kSynopsis) + "Try 'sveltra-cli --help' for more information.\n";
 }
 
 std::string HelpText()
 {
-    return "Usage: sveltra-cli [--actions LIST] [--keep LIST] [--mask MASK] [-r] [-o DIR]\n"
-           "                   [--check] [--quiet] [--verbose] PATH...\n"
+    return std::string(kSynopsis) +
            "Makes HTML files smaller in place.\n"
            "\n"
            "A file PATH is rewritten in place; a folder PATH rewrites the files in it\n"

@@ -253,12 +253,7 @@ private:
 
 std::string ErrorLine(std::string_view message)
 {
-    std::string line = "sveltra-cli: ";
-    line += message;
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > static_cast<unsigned char>('.'))
-        line += '.';
-    line += '\n';
-    return line;
+    return "sveltra-cli: " + WithFullStop(message) + '\n';
 }
 
 RunEnvironment SystemEnvironment()

@@ -35,4 +35,11 @@ EInOutError::EInOutError(int errorCode)
 {
 }
 
+std::string WithFullStop(std::string_view message)
+{
+    std::string text(message);
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.')) text += '.';
+    return text;
+}
+
 } // namespace sveltra

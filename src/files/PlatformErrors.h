@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace sveltra {
 
@@ -53,5 +54,10 @@ public:
 private:
     int code_;
 };
+
+// An error message as the error box and the command line show it: a full stop
+// is added when the last byte is above '.' (so "x." and "x!" stay as they are;
+// a message ending in a non-ASCII character gets one).
+std::string WithFullStop(std::string_view message);
 
 } // namespace sveltra

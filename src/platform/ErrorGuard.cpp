@@ -1,6 +1,7 @@
 #include "ErrorGuard.h"
 
 #include "Desktop.h"
+#include "PlatformErrors.h"
 
 #include <QFile>
 
@@ -10,9 +11,7 @@ namespace sveltra {
 
 QString errorBoxText(const QString& message)
 {
-    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
-        return message + QLatin1Char('.');
-    return message;
+    return QString::fromStdString(WithFullStop(message.toStdString()));
 }
 
 bool runGuarded(QWidget* parent, const std::function<void()>& command)
