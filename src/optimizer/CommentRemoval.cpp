@@ -33,8 +33,8 @@ std::size_t FindMarker(const char* s, std::size_t from, std::size_t end, std::st
 // w <= r; out never holds a whole opener.
 class CommentScan {
 public:
-    CommentScan(char* text, std::size_t size, EmptiedLines emptied, bool startsMidLine)
-        : s_(text), n_(size), emptied_(emptied), startsMidLine_(startsMidLine)
+    CommentScan(char* text, std::size_t size, EmptyRule empty, bool startsMidLine)
+        : s_(text), n_(size), empty_(empty), startsMidLine_(startsMidLine)
     {
     }
 
@@ -61,7 +61,7 @@ public:
             w_ = opener;
             r_ = closerEnd;
             justRemoved = true;
-            if (emptied_ != EmptiedLines::Keep && !lineTouched_) {
+            if (empty_ != EmptyRule::Off && !lineTouched_) {
                 lineTouched_ = true;
                 lineStart_ = w_;
                 while (lineStart_ > 0 && s_[lineStart_ - 1] != '\n') --lineStart_;
@@ -126,13 +126,13 @@ private:
 
     bool isEmpty(std::size_t from, std::size_t to) const
     {
-        if (emptied_ == EmptiedLines::DropZeroLength) return from == to;
+        if (empty_ == EmptyRule::ZeroLength) return from == to;
         return std::all_of(s_ + from, s_ + to, IsBlankByte);
     }
 
     char* s_;
     std::size_t n_;
-    EmptiedLines emptied_;
+    EmptyRule empty_;
     bool startsMidLine_;
     std::size_t w_ = 0;
     std::size_t r_ = 0;
@@ -143,14 +143,20 @@ private:
 
 } // namespace
 
-void RemoveComments(std::string& joined, EmptiedLines emptied)
+EmptyRule EmptyRuleFor(ActionFlags flags)
 {
-    joined.resize(CommentScan(joined.data(), joined.size(), emptied, false).run());
+    if (!flags.Empty) return EmptyRule::Off;
+    return flags.Probels ? EmptyRule::ZeroLength : EmptyRule::Blank;
 }
 
-std::size_t RemoveComments(char* text, std::size_t size, EmptiedLines emptied, bool startsMidLine)
+void RemoveComments(std::string& joined, EmptyRule empty)
 {
-    return CommentScan(text, size, emptied, startsMidLine).run();
+    joined.resize(CommentScan(joined.data(), joined.size(), empty, false).run());
+}
+
+std::size_t RemoveComments(char* text, std::size_t size, EmptyRule empty, bool startsMidLine)
+{
+    return CommentScan(text, size, empty, startsMidLine).run();
 }
 
 } // namespace sveltra

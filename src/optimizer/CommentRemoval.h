@@ -1,29 +1,35 @@
 #pragma once
 // Removing <!-- --> comments from a joined text.
 
+#include "ActionFlags.h"
+
 #include <cstddef>
 #include <string>
 
 namespace sveltra {
 
-// What becomes of a line that a removed comment touched and that ends up empty.
-enum class EmptiedLines {
-    Keep,
-    DropZeroLength,  // drop it when it has no bytes at all
-    DropBlank,       // drop it when it holds bytes up to 0x20 only
+// What the empty action does to a line that a removed comment touched.
+enum class EmptyRule {
+    Off,         // keep it (the empty action is not set)
+    ZeroLength,  // drop it when it has no bytes at all (its lines were trimmed)
+    Blank,       // drop it when it holds bytes up to 0x20 only
 };
+
+// The rule for `flags`: after a trim a line of blanks was no empty line, so
+// it must stay when a removal leaves it like that.
+EmptyRule EmptyRuleFor(ActionFlags flags);
 
 // Removes comments in place from a joined text (every line followed by CR LF),
 // left to right: a comment runs from the first "<!--" through the first "-->"
 // that starts at or after that opener's third byte, so "<!-->" is whole. An
 // opener without such a closer stays with everything after it; a "-->" before
 // the next opener stays. Linear: one scan, each byte moved at most once.
-// Lines no removal touched are never looked at by `emptied`.
-void RemoveComments(std::string& joined, EmptiedLines emptied);
+// Lines no removal touched are never looked at by `empty`.
+void RemoveComments(std::string& joined, EmptyRule empty);
 
 // The same on text[0, size), which may end without a line end; returns the
 // new size. With `startsMidLine` the text continues a line begun before it,
 // so that line is never empty and never dropped.
-std::size_t RemoveComments(char* text, std::size_t size, EmptiedLines emptied, bool startsMidLine);
+std::size_t RemoveComments(char* text, std::size_t size, EmptyRule empty, bool startsMidLine);
 
 } // namespace sveltra

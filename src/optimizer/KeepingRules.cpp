@@ -2,6 +2,7 @@
 
 #include "CommentRemoval.h"
 #include "KeptRegions.h"
+#include "LineShaping.h"
 #include "MarkedEncodings.h"
 #include "MemoryAdvice.h"
 #include "OneLine.h"
@@ -15,8 +16,6 @@
 namespace sveltra {
 namespace {
 
-constexpr bool IsLineEndByte(char c) { return c == '\r' || c == '\n'; }
-
 // One pass over the text: each stretch of free text between regions is
 // shaped line by line into the result, then its comments are removed and its
 // lines joined in place at the result's end, before the next region is
@@ -24,11 +23,10 @@ constexpr bool IsLineEndByte(char c) { return c == '\r' || c == '\n'; }
 // region's line; a stretch before one ends in the middle of a line.
 class KeepingPass {
 public:
-    KeepingPass(std::string_view bytes, ActionFlags flags) : bytes_(bytes), flags_(flags)
+    // As in the plain rules, the join is done at the split when it can be.
+    KeepingPass(std::string_view bytes, ActionFlags flags)
+        : bytes_(bytes), flags_(flags), joinAtSplit_(ShapingFor(flags).join)
     {
-        // As in the plain rules: line ends can become spaces at once unless the
-        // comment step has to see lines to drop the ones it empties.
-        spaceEnds_ = flags.Return && !(flags.Comments && flags.Empty);
     }
 
     std::string Run(KeepSet keep)
@@ -69,9 +67,7 @@ private:
             if (last && !endsInRegion && !afterRegion && lineEnd == line) break;
             ShapeLinePart(line, lineEnd, afterRegion, last && endsInRegion);
             if (last) break;
-            line = lineEnd;
-            if (bytes_[line] == '\r') ++line;
-            if (line < end && bytes_[line] == '\n') ++line;
+            line = static_cast<std::size_t>(AfterLineEnd(bytes_.data() + lineEnd, bytes_.data() + end) - bytes_.data());
         }
         FinishStretch(outBegin, startsMidLine);
     }
@@ -104,7 +100,7 @@ private:
             std::memcpy(d, from, length);
         }
         if (!beforeRegion) {
-            if (spaceEnds_) {
+            if (joinAtSplit_) {
                 d[wrote++] = ' ';
             } else {
                 d[wrote++] = '\r';
@@ -120,12 +116,10 @@ private:
         char* s = out_.data() + outBegin;
         std::size_t n = written_ - outBegin;
         if (flags_.Comments) {
-            EmptiedLines emptied = EmptiedLines::Keep;
-            if (flags_.Empty) emptied = flags_.Probels ? EmptiedLines::DropZeroLength : EmptiedLines::DropBlank;
-            n = RemoveComments(s, n, emptied, startsMidLine);
+            n = RemoveComments(s, n, EmptyRuleFor(flags_), startsMidLine);
         }
         if (flags_.Return) {
-            if (!spaceEnds_) n = LineEndsToSpacesIn(s, n);
+            if (!joinAtSplit_) n = LineEndsToSpacesIn(s, n);
             n = CloseTagGaps(s, n);
         }
         written_ = outBegin + n;
@@ -181,7 +175,7 @@ private:
 
     std::string_view bytes_;
     ActionFlags flags_;
-    bool spaceEnds_ = false;
+    bool joinAtSplit_;
     std::string out_;
     std::size_t written_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "LineShaping.h"
 
+#include "ByteBlocks.h"
 #include "MemoryAdvice.h"
 #include "SpaceRuns.h"
 #include "TextRules.h"
@@ -8,10 +9,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace sveltra {
 namespace {
@@ -36,16 +33,15 @@ LineBounds ScanLine(const char* p, const char* end)
         if (first == nullptr) first = at + std::countr_zero(mask);
         last = at + (32 - std::countl_zero(mask));
     };
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i highestBlank = _mm_set1_epi8(0x20);
+#if SVELTRA_BYTE_BLOCKS
+    using namespace blocks;
+    const Block cr = Splat('\r');
+    const Block lf = Splat('\n');
+    const Block highestBlank = Splat(0x20);
     for (; end - p >= 16; p += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const auto ends = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf))));
-        const auto blanks = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(block, highestBlank), block)));
+        const Block block = Load(p);
+        const unsigned ends = Bits(Or(Equal(block, cr), Equal(block, lf)));
+        const unsigned blanks = Bits(AtMost(block, highestBlank));
         const unsigned nonBlanks = ~blanks & 0xffffu;
         if (ends != 0) {
             const int lineLength = std::countr_zero(ends);
@@ -56,7 +52,7 @@ LineBounds ScanLine(const char* p, const char* end)
         seeNonBlank(p, nonBlanks);
     }
 #endif
-    for (; p < end && *p != '\r' && *p != '\n'; ++p)
+    for (; p < end && !IsLineEndByte(*p); ++p)
         if (!IsBlankByte(*p)) seeNonBlank(p, 1);
     return {p, first ? first : p, first ? last : p};
 }
@@ -66,11 +62,9 @@ LineBounds ScanLine(const char* p, const char* end)
 // instead of a library call each.
 void CopyLine(char* dst, const char* src, std::size_t length, std::size_t readable)
 {
-#if defined(__SSE2__)
+#if SVELTRA_BYTE_BLOCKS
     if (length <= 256 && readable - length >= 16) {
-        for (std::size_t i = 0; i < length; i += 16)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
+        for (std::size_t i = 0; i < length; i += 16) blocks::Store(dst + i, blocks::Load(src + i));
         return;
     }
 #else
@@ -103,6 +97,11 @@ private:
 
 } // namespace
 
+LineShaping ShapingFor(ActionFlags flags)
+{
+    return {flags.Probels, flags.Probels2, flags.Empty, flags.Return && !(flags.Comments && flags.Empty)};
+}
+
 std::string SplitShapeJoin(std::string_view bytes, LineShaping shaping)
 {
     std::string joined;
@@ -118,16 +117,16 @@ std::string SplitShapeJoin(std::string_view bytes, LineShaping shaping)
         while (p < end) {
             const LineBounds bounds = ScanLine(p, end);
             const bool blank = bounds.first == bounds.last;
-            if (!(shaping.dropBlank && blank)) {
+            if (!(shaping.empty && blank)) {
                 const char* from = shaping.trim ? bounds.first : p;
                 const char* to = shaping.trim ? bounds.last : bounds.end;
                 const std::string_view line(from, static_cast<std::size_t>(to - from));
                 const auto readable = static_cast<std::size_t>(end - line.data());
                 char* d = out.room(line.size() + 16);
                 std::size_t length = line.size();
-                if (shaping.collapse) length = CopyCollapsingSpaces(line.data(), line.size(), readable, d);
+                if (shaping.spaces) length = CopyCollapsingSpaces(line.data(), line.size(), readable, d);
                 else CopyLine(d, line.data(), length, readable);
-                if (shaping.spaceEnds) {
+                if (shaping.join) {
                     d[length] = ' ';
                     out.advance(length + 1);
                 } else {
@@ -136,9 +135,7 @@ std::string SplitShapeJoin(std::string_view bytes, LineShaping shaping)
                     out.advance(length + 2);
                 }
             }
-            p = bounds.end;
-            if (p < end && *p == '\r') ++p;
-            if (p < end && *p == '\n') ++p;
+            p = AfterLineEnd(bounds.end, end);
         }
     }
     return joined;

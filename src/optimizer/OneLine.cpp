@@ -1,12 +1,10 @@
 #include "OneLine.h"
 
+#include "ByteBlocks.h"
+
 #include <bit>
 #include <cstddef>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace sveltra {
 
@@ -44,20 +42,19 @@ std::size_t CloseTagGaps(char* s, std::size_t n)
         read = lessThan;
     };
     std::size_t at = 2;  // where a '<' that ends an occurrence may stand
-#if defined(__SSE2__)
+#if SVELTRA_BYTE_BLOCKS
     // Bit i: "> <" ends at at + i. Each block is read before anything is
     // written over it, and writes stay at least one byte behind the bytes
     // read: they lag by the number of occurrences replaced.
-    const __m128i gt = _mm_set1_epi8('>');
-    const __m128i space = _mm_set1_epi8(' ');
-    const __m128i lt = _mm_set1_epi8('<');
+    using namespace blocks;
+    const Block gt = Splat('>');
+    const Block space = Splat(' ');
+    const Block lt = Splat('<');
     for (; at + 16 <= n; at += 16) {
-        const __m128i before2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at - 2));
-        const __m128i before1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at - 1));
-        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
-        auto hits = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(before2, gt), _mm_cmpeq_epi8(before1, space)),
-                          _mm_cmpeq_epi8(here, lt))));
+        const Block before2 = Load(s + at - 2);
+        const Block before1 = Load(s + at - 1);
+        const Block here = Load(s + at);
+        unsigned hits = Bits(And(And(Equal(before2, gt), Equal(before1, space)), Equal(here, lt)));
         for (; hits != 0; hits &= hits - 1) dropSpaceBefore(at + static_cast<std::size_t>(std::countr_zero(hits)));
     }
 #endif

@@ -12,29 +12,13 @@
 namespace sveltra {
 namespace {
 
-// Trimming, collapsing and the deletion of empty lines are line by line, so
-// they all happen while the bytes are split. A line that is blank there stays
-// blank through the collapse, so dropping it early gives what the deletion of
-// empty lines gives; only lines that a removed comment touches can become
-// empty later, and the comment step looks after those.
-// Line ends can become spaces at once too, unless the comment step still has
-// to see lines: no marker holds a line end or a space, so removing comments
-// before or after that change removes the same bytes.
-LineShaping ShapingFor(ActionFlags flags)
-{
-    return {flags.Probels, flags.Probels2, flags.Empty, flags.Return && !(flags.Comments && flags.Empty)};
-}
-
-// The steps that follow the split, in place on the joined text.
+// The steps that follow the split, in place on the joined text (the order is
+// explained in OptimizeFile.h).
 void FinishSteps(std::string& text, ActionFlags flags, LineShaping shaping)
 {
-    if (flags.Comments) {
-        EmptiedLines emptied = EmptiedLines::Keep;
-        if (flags.Empty) emptied = flags.Probels ? EmptiedLines::DropZeroLength : EmptiedLines::DropBlank;
-        RemoveComments(text, emptied);
-    }
+    if (flags.Comments) RemoveComments(text, EmptyRuleFor(flags));
     if (flags.Return) {
-        if (!shaping.spaceEnds) LineEndsToSpaces(text);
+        if (!shaping.join) LineEndsToSpaces(text);
         CloseTagGaps(text);
         if (!text.empty()) text.append("\r\n", 2);
     }

@@ -1,5 +1,24 @@
 #pragma once
 // Optimizing one file in place (the public entry points of the optimizer).
+//
+// The actions read as five passes over the lines, in the order trim, spaces,
+// comments, empty, join. They run fused instead: one pass that splits,
+// shapes and joins (LineShaping.h), then at most two in place on the joined
+// text. Each gives the bytes the five passes give:
+//
+//   action    where it happens                     why the fused order is the same
+//   trim      the split, per line                  it works on single lines, and comes first
+//   spaces    the split, after trim (SpaceRuns.h)  a run of tabs and spaces never holds a line
+//                                                  end, so line by line is the whole text
+//   comments  RemoveComments (CommentRemoval.h)    a comment may span lines: it needs the
+//             on the joined text                   joined text, after trim and spaces as above
+//   empty     the split drops blank lines; the     a line blank at the split stays blank
+//             comment step drops the lines its     through spaces, and only lines a removal
+//             removals leave empty (EmptyRule)     touches change after it
+//   join      the split (line ends as spaces),     no comment marker holds a line end or a
+//             or after the comment step when it    space, so comments go the same either
+//             drops lines; then "> <" to "><"      way; the step that drops emptied lines
+//             (OneLine.h) and a last CR LF         needs the line ends, so then join waits
 
 #include "ActionFlags.h"
 #include "LineList.h"

@@ -1,10 +1,8 @@
 #include "SpaceRuns.h"
 
-#include <bit>
+#include "ByteBlocks.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <bit>
 
 namespace sveltra {
 
@@ -14,20 +12,21 @@ std::size_t CopyCollapsingSpaces(const char* src, std::size_t length, std::size_
     std::size_t write = 0;
     bool afterBlank = false;  // the last byte written is a space
 
-#if defined(__SSE2__)
+#if SVELTRA_BYTE_BLOCKS
     // Sixteen bytes at a time; bit i of a mask is byte i of the block. A byte
     // changes when it is a tab or a space right after a space or tab. Bytes
     // in front of the first change are stored as they are; at the change one
     // space goes out (unless one just did) and the run of blanks is passed.
-    const __m128i space = _mm_set1_epi8(' ');
-    const __m128i tab = _mm_set1_epi8('\t');
+    using namespace blocks;
+    const Block space = Splat(' ');
+    const Block tab = Splat('\t');
     while (read < length && readable - read >= 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + read));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + write), block);
+        const Block block = Load(src + read);
+        Store(dst + write, block);
         const std::size_t inBlock = length - read < 16 ? length - read : 16;
         const unsigned valid = (1u << inBlock) - 1;
-        const auto spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, space))) & valid;
-        const auto tabs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, tab))) & valid;
+        const unsigned spaces = Bits(Equal(block, space)) & valid;
+        const unsigned tabs = Bits(Equal(block, tab)) & valid;
         const unsigned blanks = spaces | tabs;
         const unsigned changes = tabs | (spaces & ((blanks << 1) | (afterBlank ? 1u : 0u)));
         if (changes == 0) {

@@ -1,4 +1,4 @@
-// The real optimizer and line list against the literal versions of the rules,
+// The real optimizer and the window's line list against the literal rules,
 // on random texts rich in the bytes and markers the rules look at.
 
 #include "LineList.h"
@@ -19,7 +19,7 @@ using namespace std::string_literals;
 
 // Pieces that random texts are made of: markers whole and in part, every kind
 // of line end and blank, NUL, the no-break space, and words of every length
-// so that the eight-byte paths see spaces at every offset.
+// so that the sixteen-byte block paths see spaces and line ends at every offset.
 const std::string kPieces[] = {
     " ", " ", " ", "  ", "   ", "\t", "\r", "\n", "\r\n", "\r\n", "\n\r", "\0"s, "\xA0", "\x0B", "\x1F",
     "<!--", "-->", "<!-->", "<!", "--", "-", ">", "<", "!", "> <", "><",
@@ -105,8 +105,10 @@ TEST_F(DifferentialFiles, FileAndLinesMatchLiteralResult)
         ASSERT_EQ(Notation(ReadFileBytes(path)), Notation(literal::Join(expected)))
             << FlagNames(flags) << " on " << Notation(input);
         ASSERT_EQ(workList.Count(), expected.size());
+        const literal::Lines lines = literal::Split(workList.Text());
+        ASSERT_EQ(lines.size(), expected.size());
         for (std::size_t line = 0; line < expected.size(); ++line)
-            ASSERT_EQ(Notation(workList[line]), Notation(expected[line])) << "line " << line;
+            ASSERT_EQ(Notation(lines[line]), Notation(expected[line])) << "line " << line;
     }
 }
 
@@ -124,46 +126,24 @@ TEST(Differential, ReplStrMatchesLiteralReplacement)
     }
 }
 
-// Every operation of the line list against a plain vector of lines; the list
-// switches between its joined and its line-by-line form as it is used.
-TEST(Differential, LineListFollowsVectorModel)
+// The window's line list holds what it adopted, its lines counted once per
+// text: checked after every change of texts of random line counts.
+TEST(Differential, LineListCountsWhatItAdopts)
 {
     std::mt19937 rng(23);
-    auto randomLine = [&] {
-        std::string line = RandomText(rng, 4);
-        std::erase_if(line, [](char c) { return c == '\r' || c == '\n'; });
-        return line;
-    };
     LineList list;
     literal::Lines model;
     for (int step = 0; step < 4000; ++step) {
-        const unsigned op = rng() % 9;
-        const std::size_t i = model.empty() ? 0 : rng() % model.size();
+        const unsigned op = rng() % 4;
         if (op == 0) {
-            const std::string text = RandomText(rng, 12);
-            list.SetText(text);
-            model = literal::Split(text);
-        } else if (op == 1) {
-            const std::string line = randomLine();
-            list.Add(line);
-            model.push_back(line);
-        } else if (op == 2 && !model.empty()) {
-            const std::string line = randomLine();
-            list.Put(i, line);
-            model[i] = line;
-        } else if (op == 3 && !model.empty()) {
-            list.Delete(i);
-            model.erase(model.begin() + static_cast<std::ptrdiff_t>(i));
-        } else if (op == 4 && !model.empty()) {
-            ASSERT_EQ(list[i], model[i]);
-        } else if (op == 5) {
+            model = literal::Split(RandomText(rng, 12));
             list.AdoptJoinedText(literal::Join(model));
-        } else if (op == 6 && rng() % 8 == 0) {
+        } else if (op == 1 && rng() % 8 == 0) {
             list.Clear();
             model.clear();
-        } else if (op == 7) {
+        } else if (op == 2) {
             const std::string copy = list.Text();
-            list.SetText(copy);  // a split after a join gives the same lines
+            list.AdoptJoinedText(copy);
         }
         ASSERT_EQ(list.Count(), model.size()) << "step " << step;
         ASSERT_EQ(list.TextSize(), literal::Join(model).size()) << "step " << step;
@@ -177,10 +157,11 @@ TEST(Differential, SplitAndJoinMatchLiteralRules)
     for (int i = 0; i < 3000; ++i) {
         const std::string text = RandomText(rng, 20);
         LineList list;
-        list.SetText(text);
+        list.AdoptJoinedText(OptimizeBytes(text, ActionFlags::none()));
         const literal::Lines lines = literal::Split(text);
         ASSERT_EQ(list.Count(), lines.size()) << Notation(text);
-        for (std::size_t line = 0; line < lines.size(); ++line) ASSERT_EQ(list[line], lines[line]);
+        const literal::Lines split = literal::Split(list.Text());
+        for (std::size_t line = 0; line < lines.size(); ++line) ASSERT_EQ(split[line], lines[line]);
         ASSERT_EQ(list.Text(), literal::Join(lines));
     }
 }

@@ -3,6 +3,7 @@
 
 #include "FileAccess.h"
 #include "LineList.h"
+#include "LiteralOptimizer.h"
 #include "OptimizeFile.h"
 #include "PlatformErrors.h"
 #include "TestSupport.h"
@@ -61,7 +62,7 @@ TEST_F(FileFaults, MissingFileCannotBeOpenedAndListIsLeftEmpty)
 {
     const std::string path = PathOf("gone \xD0\xBF.htm");  // the path is shown as given, bytes and all
     LineList workList;
-    workList.SetText("from the previous file\r\n");
+    workList.AdoptJoinedText("from the previous file\r\n");
 
     EXPECT_THROW_MSG(OptimizeFile(workList, path, ActionFlags{}), EFOpenError, "Cannot open file " + path);
 
@@ -108,7 +109,7 @@ TEST_F(FileFaults, ShortReadIsAReadError)
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 64)
         GTEST_SKIP() << "no file that reads short on this system";
-    LineList workList;
+    literal::LineList workList;
     workList.SetText("kept\r\n");
 
     EXPECT_THROW_MSG(ReadWholeFile(path), EReadError, "Stream read error");

@@ -39,7 +39,7 @@ std::string LiteralRulesAround(const std::string& text, ActionFlags flags)
 {
     Lines work = literal::Split(text);
     if (flags.Probels)
-        for (std::string& line : work) line = literal::Trimmed(line);
+        for (std::string& line : work) line = literal::TrimmedForm(line);
     if (flags.Probels2) {
         std::string t = literal::ReplStr(literal::Join(work), "\t", " ");
         while (t.find("  ") != std::string::npos) t = literal::ReplStr(t, "  ", " ");
@@ -55,7 +55,7 @@ std::string LiteralRulesAround(const std::string& text, ActionFlags flags)
     }
     if (flags.Empty) {
         std::erase_if(work, [&](const std::string& line) {
-            return flags.Probels ? line.empty() : literal::Trimmed(line).empty();
+            return flags.Probels ? line.empty() : literal::TrimmedForm(line).empty();
         });
     }
     if (flags.Return) work = literal::Split(literal::ReplStr(literal::ReplStr(literal::Join(work), "\r\n", " "), "> <", "><"));

@@ -1,7 +1,8 @@
-// The optimizer's rules on short files, through real files, and the byte-level
-// text rules on short texts.
+// The optimizer's rules on short files, through real files and through the
+// literal optimizer, and the replacement rule on short texts.
 
 #include "LineList.h"
+#include "LiteralOptimizer.h"
 #include "OptimizeFile.h"
 #include "TestSupport.h"
 #include "TextRules.h"
@@ -89,7 +90,7 @@ TEST_P(OptimizeFileTable, RewritesFile)
     const std::string path = PathOf("page.htm");
     WriteFileBytes(path, Bytes(row.before));
     LineList workList;
-    workList.Add("left from the file before");
+    workList.AdoptJoinedText("left from the file before\r\n");
 
     OptimizeFile(workList, path, FlagsFromNames(row.flags));
 
@@ -100,6 +101,20 @@ TEST_P(OptimizeFileTable, RewritesFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, OptimizeFileTable, ::testing::ValuesIn(kFileCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The differential tests trust the literal optimizer; here it meets the same
+// table, so a fault shared by both versions cannot hide.
+class LiteralOptimizerTable : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(LiteralOptimizerTable, GivesTheTableResult)
+{
+    const FileCase& row = GetParam();
+    const std::string result = literal::Join(literal::Optimize(Bytes(row.before), FlagsFromNames(row.flags)));
+    EXPECT_EQ(Notation(result), Notation(Bytes(row.after)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, LiteralOptimizerTable, ::testing::ValuesIn(kFileCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct ReplCase {
@@ -125,53 +140,6 @@ TEST(ReplStr, ReplacesLeftToRightWithoutSearchingTheReplacement)
     for (const ReplCase& c : cases)
         EXPECT_EQ(Notation(ReplStr(Bytes(c.text), Bytes(c.pattern), Bytes(c.replacement))), Notation(Bytes(c.result)))
             << c.text << " / " << c.pattern << " / " << c.replacement;
-}
-
-TEST(TextRules, TrimmedFormRemovesOnlyBytesUpToSpace)
-{
-    const std::pair<const char*, const char*> cases[] = {
-        {"", ""},
-        {"[SP][TAB][CR][LF][0x00][0x1F]", ""},
-        {"[0x20]a[0x20]", "a"},
-        {"[0x21]", "!"},
-        {"[0xA0][SP]x[SP][0xA0]", "[0xA0][SP]x[SP][0xA0]"},
-        {"[0xFF][0x80]", "[0xFF][0x80]"},
-        {"[0x00]a[SP]b[0x01]", "a[SP]b"},
-    };
-    for (const auto& [text, trimmed] : cases)
-        EXPECT_EQ(Notation(TrimmedForm(Bytes(text))), Notation(Bytes(trimmed))) << text;
-}
-
-TEST(TextRules, PositionIsOneBasedAndZeroForNone)
-{
-    EXPECT_EQ(Position("b", "abcb"), 2u);
-    EXPECT_EQ(Position("abc", "abc"), 1u);
-    EXPECT_EQ(Position("B", "abc"), 0u);
-    EXPECT_EQ(Position("", "abc"), 0u);
-    EXPECT_EQ(Position("a", ""), 0u);
-    EXPECT_EQ(Position("abcd", "abc"), 0u);
-    EXPECT_EQ(Position(std::string_view("\0b", 2), std::string_view("a\0b", 3)), 2u);
-}
-
-TEST(TextRules, RemoveBytesIgnoresOutOfRangeRequests)
-{
-    struct Case {
-        const char* text;
-        long long index;
-        long long count;
-        const char* result;
-    };
-    const Case cases[] = {
-        {"abcdef", 2, 3, "aef"},  {"abcdef", 1, 6, ""},     {"abcdef", 4, 100, "abc"},
-        {"abcdef", 6, 1, "abcde"}, {"abcdef", 7, 1, "abcdef"}, {"abcdef", 0, 2, "abcdef"},
-        {"abcdef", -3, 2, "abcdef"}, {"abcdef", 2, 0, "abcdef"}, {"abcdef", 2, -1, "abcdef"},
-        {"", 1, 1, ""},
-    };
-    for (const Case& c : cases) {
-        std::string text = c.text;
-        RemoveBytes(text, c.index, c.count);
-        EXPECT_EQ(text, c.result) << c.text << " " << c.index << " " << c.count;
-    }
 }
 
 } // namespace
