@@ -30,7 +30,7 @@ namespace sveltra {
 namespace {
 
 using namespace std::string_literals;
-using testing::TempTree;
+using test::TempTree;
 
 const std::string kUsage = "Usage: sveltra-cli [--actions LIST] [--keep LIST] [--mask MASK] [-r] [-o DIR]\n"
                            "                   [--check] [--quiet] [--verbose] PATH...\n";

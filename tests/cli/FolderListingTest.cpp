@@ -19,7 +19,7 @@
 namespace sveltra {
 namespace {
 
-using testing::TempTree;
+using test::TempTree;
 using Names = std::vector<std::string>;
 
 Names NamesOf(const std::vector<ListedFile>& files)

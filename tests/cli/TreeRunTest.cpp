@@ -18,7 +18,7 @@
 namespace sveltra::cli {
 namespace {
 
-using testing::TempTree;
+using test::TempTree;
 
 const std::string kPage = " <p>  x </p>\n\n";    // the default actions make it kDone
 const std::string kDone = "<p> x </p>\r\n";

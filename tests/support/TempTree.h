@@ -1,5 +1,7 @@
 #pragma once
-// A fresh folder per test, removed afterwards, with helpers to fill it.
+// The tests' one temporary folder: a fresh folder per test, removed with
+// everything in it afterwards, with helpers to fill it. TempDirTest
+// (TestSupport.h) is the same folder as a GoogleTest fixture.
 
 #include <gtest/gtest.h>
 
@@ -15,24 +17,34 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-namespace sveltra::testing {
+namespace sveltra::test {
 
 class TempTree {
 public:
     TempTree()
     {
         const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/sveltra-XXXXXX";
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/sveltra-test-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr)
             ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
-        root_ = pattern;
+        else
+            root_ = pattern;
     }
     TempTree(const TempTree&) = delete;
     TempTree& operator=(const TempTree&) = delete;
     ~TempTree()
     {
+        if (root_.empty()) return;
+        // Give write bits back so that read-only files and folders can be removed.
         std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
+        namespace fs = std::filesystem;
+        for (const auto& entry : fs::recursive_directory_iterator(root_, ignored)) {
+            if (entry.is_symlink(ignored)) continue;
+            if (entry.is_directory(ignored)) fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+            else if (entry.is_regular_file(ignored))
+                fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ignored);
+        }
+        fs::remove_all(root_, ignored);
     }
 
     const std::string& root() const { return root_; }
@@ -67,4 +79,4 @@ private:
     std::string root_;
 };
 
-} // namespace sveltra::testing
+} // namespace sveltra::test

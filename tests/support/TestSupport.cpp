@@ -89,25 +89,6 @@ ActionFlags FlagsFromMask(unsigned mask)
     return {(mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0, (mask & 16) != 0};
 }
 
-void TempDirTest::SetUp()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "sveltra-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-}
-
-void TempDirTest::TearDown()
-{
-    if (dir_.empty()) return;
-    // Give write bits back so that read-only fixtures can be removed.
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_, ignored))
-        if (entry.is_regular_file(ignored) && !entry.is_symlink(ignored))
-            std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write,
-                                         std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(dir_, ignored);
-}
-
 void WriteFileBytes(const std::string& path, std::string_view bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -1,8 +1,10 @@
 #pragma once
-// Helpers shared by the optimizer's tests: a fresh folder per test, whole-file
-// bytes, the bracket notation for bytes, and exact error texts.
+// Helpers shared by the tests of the optimizer, the files and the command
+// line: a fresh folder per test, whole-file bytes, the bracket notation for
+// bytes, and exact error texts.
 
 #include "ActionFlags.h"
+#include "TempTree.h"
 
 #include <gtest/gtest.h>
 
@@ -37,16 +39,14 @@ std::string FlagNames(ActionFlags flags);
 // The 32 combinations, bit 0 Probels ... bit 4 Return.
 ActionFlags FlagsFromMask(unsigned mask);
 
-// A fresh folder, removed with everything in it when the test ends.
+// A TempTree for each test of the fixture.
 class TempDirTest : public ::testing::Test {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-    std::string PathOf(std::string_view name) const { return dir_ + "/" + std::string(name); }
-    const std::string& Dir() const { return dir_; }
+    std::string PathOf(std::string_view name) const { return folder_.path(name); }
+    const std::string& Dir() const { return folder_.root(); }
 
 private:
-    std::string dir_;
+    TempTree folder_;
 };
 
 void WriteFileBytes(const std::string& path, std::string_view bytes);
