@@ -4,14 +4,19 @@
 # actions and for all five; the ratio is --keep all against the plain rules.
 #   bench/keep_memory.sh [CLI] [FILE]
 # CLI defaults to build-bench/src/cli/sveltra-cli (scripts/bench builds it),
-# FILE to build-bench/corpus/big-100M.html (made by ../shared/bench/make-corpus.sh).
+# FILE to build-bench/corpus/big-100M.html (made by ../shared/bench/make-corpus.sh,
+# or by bench/make-small-corpus.py where that is missing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cli="${1:-build-bench/src/cli/sveltra-cli}"
 big="${2:-build-bench/corpus/big-100M.html}"
 runs=3
 if [ ! -f "$big" ]; then
-  bash ../shared/bench/make-corpus.sh "$(dirname "$big")" --big 100M >/dev/null
+  if [ -f ../shared/bench/make-corpus.sh ]; then
+    bash ../shared/bench/make-corpus.sh "$(dirname "$big")" --big 100M >/dev/null
+  else
+    python3 bench/make-small-corpus.py "$(dirname "$big")" --big-mb 100
+  fi
 fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
