@@ -2,6 +2,8 @@
 # Folder runs of sveltra-cli against `cp -r` + `sync` of the same folder,
 # side by side in one run (best of RUNS each), printed as ratios.
 #   bench/folder_runs.sh CLI WORKDIR [SOURCE_PAGES_DIR]
+# With WINDOW=path/to/optimize_all the window's "optimize all" is timed on the
+# 10,000 pages too; with MANY=1 also 100,000 small files (one run each).
 # Folders: 10,000 pages of 4 KB cut from real pages (or generated ones when no
 # source folder is given), and the source folder itself.
 set -euo pipefail
@@ -52,6 +54,30 @@ if [ ! -d "$work/tree-4k" ]; then
 fi
 
 compare "10,000 pages of 4 KB" "$work/pages-4k"
+if [ -n "${WINDOW:-}" ]; then
+  best=""
+  for _ in $(seq "$runs"); do
+    rm -rf "$work/run"; cp -r "$work/pages-4k" "$work/run"; sync
+    t=$("$WINDOW" "$work/run" '*' 2>/dev/null)
+    best=$(awk -v a="$t" -v b="$best" 'BEGIN { print (b == "" || a < b) ? a : b }')
+  done
+  printf '%-28s optimize all in the window %6.2f s\n' "the same, through the window" "$best"
+  rm -rf "$work/run"
+fi
 compare "the same as a tree, -r" "$work/tree-4k" -r
 [ -n "$pages" ] && compare "$(ls "$pages" | wc -l) real pages" "$pages"
+if [ "${MANY:-}" = 1 ]; then
+  if [ ! -d "$work/many" ]; then
+    python3 - "$work/many" <<'PY'
+import os, sys
+out = sys.argv[1]
+os.makedirs(out)
+page = b'<html>\n  <body>\n    <p>A  small   page, number %d.</p>\n  <!-- x -->\n  </body>\n</html>\n'
+for i in range(100000):
+    with open(f'{out}/f{i:06d}.html', 'wb') as f:
+        f.write(page % i)
+PY
+  fi
+  runs=1 compare "100,000 small files" "$work/many"
+fi
 exit 0
