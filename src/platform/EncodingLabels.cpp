@@ -81,7 +81,11 @@ std::string EncodingForLabel(std::string_view label)
     // A label such as "//TRANSLIT" would change how the converter works.
     if (name.empty() || name.find('/') != std::string::npos)
         return {};
-    return ConverterKnows(name) ? name : std::string();
+    // The converter's names in capitals, as DecideEncoding gives them.
+    std::string upper = name;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return char(std::toupper(c)); });
+    return ConverterKnows(upper) ? upper : std::string();
 }
 
 } // namespace sveltra

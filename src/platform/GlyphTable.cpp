@@ -33,9 +33,10 @@ qreal TabStop(const QFont& font)
 
 } // namespace
 
-GlyphTable::GlyphTable(const QFont& font) : advance_(0x10000, 0), overhang_(0x10000, 0)
+GlyphTable::GlyphTable(const QFont& font) : advance_(0x10000, kNoAdvance), overhang_(0x10000, 0)
 {
     const QFontMetricsF metrics(font);
+    advance_[u'\t'] = kTabAdvance;
     for (char32_t code = 0; code < 0x10000; ++code) {
         const auto c = char16_t(code);
         if (!KnownToLineBreaker(c) || c == u'\t')

@@ -1,6 +1,5 @@
 #include "LineBreakRules.h"
 
-#include <algorithm>
 #include <array>
 
 namespace sveltra {
@@ -198,16 +197,16 @@ bool KnownToLineBreaker(char16_t c) { return kTable[c].lineClass != Unknown; }
 
 int LetterScript(char16_t c) { return kTable[c].script; }
 
-bool FindBreakOpportunities(const char16_t* text, std::size_t size, std::uint8_t* before,
+bool FindBreakOpportunities(const char16_t* text, std::size_t size, std::vector<std::uint32_t>& breaks,
                             std::vector<std::uint32_t>& runStarts)
 {
+    breaks.clear();
     runStarts.clear();
     if (size == 0)
         return true;
     const Info& first = kTable[text[0]];
     if (first.lineClass == Unknown)
         return false;
-    before[0] = 0;
     runStarts.push_back(0);
     int script = first.script;
     Class last = first.lineClass; // the last class that is not a space
@@ -217,12 +216,12 @@ bool FindBreakOpportunities(const char16_t* text, std::size_t size, std::uint8_t
     NumberClass numberLast = Other;
     std::size_t numberStart = 0;
 
-    const auto keepNumberWhole = [before](std::size_t from, std::size_t to) {
-        for (std::size_t j = from + 1; j < to; ++j)
-            before[j] = 0;
+    // Takes back the breaks found inside a number, after its first position.
+    const auto keepNumberWhole = [&breaks](std::size_t from) {
+        while (!breaks.empty() && breaks.back() > from)
+            breaks.pop_back();
     };
 
-    std::fill(before, before + size, std::uint8_t(0));
     for (std::size_t i = 1; i < size; ++i) {
         const char16_t c = text[i];
         const Info& info = kTable[c];
@@ -252,7 +251,7 @@ bool FindBreakOpportunities(const char16_t* text, std::size_t size, std::uint8_t
         const NumberClass number = NumberClassOf(info);
         switch (kNumberSteps[numberLast][number]) {
         case End:
-            keepNumberWhole(numberStart, i);
+            keepNumberWhole(numberStart);
             numberLast = Other;
             break;
         case Reset:
@@ -266,21 +265,14 @@ bool FindBreakOpportunities(const char16_t* text, std::size_t size, std::uint8_t
             numberLast = number;
             break;
         }
-        switch (kPairs[last][info.lineClass]) {
-        case Always:
-            before[i] = 1;
-            break;
-        case AfterSpaces:
-            before[i] = std::uint8_t(afterSpace);
-            break;
-        case Never:
-            break;
-        }
+        const Pair pair = kPairs[last][info.lineClass];
+        if (pair == Always || (pair == AfterSpaces && afterSpace))
+            breaks.push_back(std::uint32_t(i));
         last = info.lineClass;
         afterSpace = false;
     }
     if (kNumberSteps[numberLast][Other] == End)
-        keepNumberWhole(numberStart, size);
+        keepNumberWhole(numberStart);
     return true;
 }
 

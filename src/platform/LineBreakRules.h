@@ -24,14 +24,13 @@ inline bool IsWordSpace(char16_t c) { return c == u' ' || (c >= 0x2000 && c <= 0
 // punctuation), else 1 Latin, 2 Greek, 3 Cyrillic, 4 Coptic.
 int LetterScript(char16_t c);
 
-// For each position i of `text`, whether a line may break before text[i];
-// the text is taken as a line of its own, as a text layout gets it, so
-// position 0 never breaks. `before` has room for `size` flags. In the same
-// pass, where the layout's runs of one script start (a tab is a run of its
-// own; characters of no script join the run they follow), into `runStarts`.
-// False, with the flags unfinished, when `text` holds a character the rules
-// do not know.
-bool FindBreakOpportunities(const char16_t* text, std::size_t size, std::uint8_t* before,
+// The positions i of `text`, in order, where a line may break before
+// text[i], into `breaks`; the text is taken as a line of its own, as a text
+// layout gets it, so position 0 never breaks. In the same pass, where the
+// layout's runs of one script start (a tab is a run of its own; characters
+// of no script join the run they follow), into `runStarts`. False, with
+// both unfinished, when `text` holds a character the rules do not know.
+bool FindBreakOpportunities(const char16_t* text, std::size_t size, std::vector<std::uint32_t>& breaks,
                             std::vector<std::uint32_t>& runStarts);
 
 } // namespace sveltra

@@ -510,23 +510,24 @@ float PlainTextView::widthBound(QStringView line)
     // Exact for the characters the line breaker knows: no check the layout
     // makes on the line (a word's end plus its last glyph's overhang) goes
     // past the widest of these.
+    const GlyphMeasures& measures = glyphs_->measures();
     std::int64_t at = 0;
     std::int64_t widest = 0;
     bool known = true;
     for (const QChar ch : line) {
         const char16_t c = ch.unicode();
-        if (!KnownToLineBreaker(c)) {
-            known = false;
-            break;
-        }
-        const GlyphMeasures& measures = glyphs_->measures();
-        if (c == u'\t') {
+        const std::int32_t advance = measures.advance[c];
+        if (advance < 0) [[unlikely]] {
+            if (advance != kTabAdvance) {
+                known = false;
+                break;
+            }
             at = (at / measures.tabStop + 1) * measures.tabStop;
-        } else {
-            at += measures.advance[c];
-            if (!IsWordSpace(c))
-                widest = std::max(widest, at + measures.overhang[c]);
+            continue;
         }
+        at += advance;
+        if (!IsWordSpace(c))
+            widest = std::max(widest, at + measures.overhang[c]);
     }
     if (known)
         return float(double(widest) / 64);

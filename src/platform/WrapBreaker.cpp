@@ -11,7 +11,6 @@ namespace {
 
 bool Bit(const std::uint64_t* bits, std::size_t at) { return (bits[at >> 6] >> (at & 63)) & 1; }
 void SetBit(std::uint64_t* bits, std::size_t at) { bits[at >> 6] |= std::uint64_t(1) << (at & 63); }
-void ClearBit(std::uint64_t* bits, std::size_t at) { bits[at >> 6] &= ~(std::uint64_t(1) << (at & 63)); }
 
 // The last set bit at or before `at`; the first position always has one.
 std::size_t SetBitAtOrBefore(const std::uint64_t* bits, std::size_t at)
@@ -43,17 +42,11 @@ std::size_t SetBitAfter(const std::uint64_t* bits, std::size_t at, std::size_t e
 
 bool WrapBreaker::Analyse(const char16_t* text, std::size_t size, const BreakBits& bits)
 {
-    if (breaks_.size() < size)
-        breaks_.resize(size);
-    if (!FindBreakOpportunities(text, size, breaks_.data(), runStarts_))
+    // The bits start cleared: each position is analysed once.
+    if (!FindBreakOpportunities(text, size, breaks_, runStarts_))
         return false;
-    for (std::size_t i = 0; i < size; ++i) {
-        if (breaks_[i])
-            SetBit(bits.breaks, bits.offset + i);
-        else
-            ClearBit(bits.breaks, bits.offset + i);
-        ClearBit(bits.runs, bits.offset + i);
-    }
+    for (const std::uint32_t at : breaks_)
+        SetBit(bits.breaks, bits.offset + at);
     for (const std::uint32_t start : runStarts_)
         SetBit(bits.runs, bits.offset + start);
     return true;

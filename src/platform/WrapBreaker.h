@@ -13,8 +13,13 @@ namespace sveltra {
 
 // Measures in 1/64 pixel, the unit of Qt's text layout, so sums come out
 // exactly as the layout's own.
+constexpr std::int32_t kTabAdvance = -1;
+constexpr std::int32_t kNoAdvance = -2;
+
 struct GlyphMeasures {
-    const std::int32_t* advance = nullptr;  // per UTF-16 code: its advance
+    // Per UTF-16 code: its advance; kTabAdvance for a tab, kNoAdvance for a
+    // character the breaker does not know.
+    const std::int32_t* advance = nullptr;
     const std::int32_t* overhang = nullptr; // per code: how far its glyph reaches past its advance, >= 0
     std::int32_t largestOverhang = 0;       // the font's own bound on overhangs
     std::int64_t tabStop = 80 * 64;
@@ -34,8 +39,9 @@ class WrapBreaker {
 public:
     explicit WrapBreaker(const GlyphMeasures& measures) : measures_(measures) {}
 
-    // Fills `bits` for `text`; false when `text` holds a character the
-    // breaker does not know (the bits are then of no use).
+    // Sets `bits` for `text`, whose bits are all clear; false when `text`
+    // holds a character the breaker does not know (the bits are then of no
+    // use).
     bool Analyse(const char16_t* text, std::size_t size, const BreakBits& bits);
 
     // The display lines `text`, analysed into `bits`, takes at `width`; an
@@ -60,7 +66,7 @@ private:
                          std::size_t wordEnd) const;
 
     const GlyphMeasures& measures_;
-    std::vector<std::uint8_t> breaks_;
+    std::vector<std::uint32_t> breaks_;
     std::vector<std::uint32_t> runStarts_;
     std::vector<std::uint64_t> ownBreaks_;
     std::vector<std::uint64_t> ownRuns_;

@@ -81,7 +81,7 @@ void LineBreakerTest::breakOpportunitiesMatchQt()
     const QString tricky = QStringLiteral(" \t a1(){}[]-/.,:;$%\"'!?+<=>|~\u00a1\u00ab\u00bb\u00b4\u00d7\u2002"
                                           "\u2010\u2011\u2014\u2018\u201e\u2026\u2030\u203c\u20ac\u2116");
     std::mt19937 random(11);
-    std::vector<std::uint8_t> ours;
+    std::vector<std::uint32_t> ours;
     std::vector<std::uint32_t> runs;
     for (int sample = 0; sample < 40000; ++sample) {
         QString text;
@@ -90,16 +90,17 @@ void LineBreakerTest::breakOpportunitiesMatchQt()
             const QString& from = random() % 2 ? tricky : known;
             text += from[qsizetype(random() % std::uint32_t(from.size()))];
         }
-        ours.assign(std::size_t(text.size()), 0);
         QVERIFY(FindBreakOpportunities(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()),
-                                       ours.data(), runs));
+                                       ours, runs));
+        std::vector<std::uint32_t> theirs;
         QTextBoundaryFinder qt(QTextBoundaryFinder::Line, text);
         for (qsizetype i = 1; i < text.size(); ++i) {
             qt.setPosition(i);
-            const bool theirs = qt.boundaryReasons().testFlag(QTextBoundaryFinder::BreakOpportunity);
-            if (bool(ours[std::size_t(i)]) != theirs)
-                QFAIL(qPrintable(QStringLiteral("at %1 of [%2]: ours %3").arg(i).arg(Hex(text)).arg(ours[std::size_t(i)])));
+            if (qt.boundaryReasons().testFlag(QTextBoundaryFinder::BreakOpportunity))
+                theirs.push_back(std::uint32_t(i));
         }
+        if (ours != theirs)
+            QFAIL(qPrintable(QStringLiteral("[%1]: %2 breaks, Qt %3").arg(Hex(text)).arg(ours.size()).arg(theirs.size())));
     }
 }
 
