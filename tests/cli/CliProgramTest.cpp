@@ -337,6 +337,11 @@ TEST(CliProgram, OrdinaryUserKeepsTheFileItsOwnerAndItsInode)
     };
     TempTree t;
     ASSERT_EQ(::chmod(t.root().c_str(), 0755), 0);
+    // A copy the user can reach: the build folder may lie below folders
+    // closed to other users.
+    const std::string program = t.path("sveltra-cli");
+    std::filesystem::copy_file(SVELTRA_CLI_PATH, program);
+    ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -352,7 +357,7 @@ TEST(CliProgram, OrdinaryUserKeepsTheFileItsOwnerAndItsInode)
         const struct stat before = Lstat(path);
 
         const Outcome r = RunCommand({"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                                      SVELTRA_CLI_PATH, path});
+                                      program, path});
 
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
