@@ -1,12 +1,15 @@
 #include "Startup.h"
 
 #include "ApplicationTitle.h"
+#include "ErrorGuard.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
+#include "WindowShow.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QPointer>
 #include <QString>
 
 void CreateApplicationWindows()
@@ -23,10 +26,20 @@ void CreateApplicationWindows()
     new TForm1;
     new TForm2;
     new TForm3;
+    ConnectApplicationWindows(*Form1, *Form2, *Form3);
+}
 
-    // Only the main window ends the program: the help window and the viewer
-    // hide when closed, and one of them still being shown must not keep the
-    // program alive once the main window is gone.
-    Form2->setAttribute(Qt::WA_QuitOnClose, false);
-    Form3->setAttribute(Qt::WA_QuitOnClose, false);
+void ConnectApplicationWindows(TForm1& main, TForm2& help, TForm3& viewer)
+{
+    // Either window may go first when the program or a test takes them down.
+    main.SetViewer([viewer = QPointer<TForm3>(&viewer)](const QByteArray& path) {
+        if (viewer)
+            viewer->ShowFile(path);
+    });
+    main.SetHelp([help = QPointer<TForm2>(&help)] {
+        if (help)
+            sveltra::ShowWindow(help);
+    });
+    QObject::connect(&viewer, &TForm3::NeighbourFileRequested, &main,
+                     sveltra::guardedSlot(&viewer, &main, &TForm1::ShowNeighbourFile));
 }

@@ -11,9 +11,6 @@
 #include "OptimizeBatch.h"
 #include "OptimizeFile.h"
 #include "TextRules.h"
-#include "Unit2.h"
-#include "Unit3.h"
-#include "WindowShow.h"
 
 #include <QApplication>
 #include <QFile>
@@ -80,37 +77,59 @@ constexpr QChar Escape(27);
 
 } // namespace
 
+// While "optimize all" runs: the batch flag set, the containers disabled and
+// the busy pointer shown. However the batch ends, the window is usable again
+// afterwards, a later single-file command reports a missing selection again,
+// and the list is read anew, as files may have been replaced or removed.
+class TForm1::BatchRun {
+public:
+    explicit BatchRun(TForm1& form) : form_(form)
+    {
+        form_.Tag = 1;
+        form_.SetContainersEnabled(false);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    BatchRun(const BatchRun&) = delete;
+    BatchRun& operator=(const BatchRun&) = delete;
+
+    // The batch went through: a list that cannot be read again is the
+    // command's error.
+    void Finish()
+    {
+        finished_ = true;
+        Restore();
+        form_.ui->FLBox->Update();
+    }
+
+    // The batch stopped with an error, which is the one the error box shows;
+    // a folder that cannot be read now shows up at its next read.
+    ~BatchRun()
+    {
+        if (finished_)
+            return;
+        Restore();
+        try {
+            form_.ui->FLBox->Update();
+        } catch (...) {
+        }
+    }
+
+private:
+    void Restore()
+    {
+        QApplication::restoreOverrideCursor();
+        form_.SetContainersEnabled(true);
+        form_.Tag = 0;
+    }
+
+    TForm1& form_;
+    bool finished_ = false;
+};
+
 TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(new Ui::TForm1)
 {
     Form1 = this;
     ui->setupUi(this);
-    GBox_Path = ui->GBox_Path;
-    DCBox = ui->DCBox;
-    DLBox = ui->DLBox;
-    FLBox = ui->FLBox;
-    Lab_Path = ui->Lab_Path;
-    Edit_Path = ui->Edit_Path;
-    Edit_Mask = ui->Edit_Mask;
-    Lab_Count = ui->Lab_Count;
-    GBox_Opt = ui->GBox_Opt;
-    CBox_Probels = ui->CBox_Probels;
-    CBox_Probels2 = ui->CBox_Probels2;
-    CBox_Comments = ui->CBox_Comments;
-    CBox_Empty = ui->CBox_Empty;
-    CBox_Return = ui->CBox_Return;
-    GBox_But = ui->GBox_But;
-    ToolBar1 = ui->ToolBar1;
-    TBut_All = ui->TBut_All;
-    TBut_One = ui->TBut_One;
-    TBut_Brauz = ui->TBut_Brauz;
-    TBut_Text = ui->TBut_Text;
-    TBut_Help = ui->TBut_Help;
-    TBut_Close = ui->TBut_Close;
-    Lab_Sep1 = ui->Lab_Sep1;
-    Lab_Sep3 = ui->Lab_Sep3;
-    Lab_Sep5 = ui->Lab_Sep5;
-    Lab_Sep4 = ui->Lab_Sep4;
-    Lab_Sep2 = ui->Lab_Sep2;
 
     // Fixed size, with system menu, minimize and close but no maximize.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -118,22 +137,20 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(new Ui::TForm1)
                    Qt::WindowCloseButtonHint);
     ApplyParentColour(this);
 
-    DCBox->SetDirList(DLBox);
-    DLBox->SetFileList(FLBox);
+    ui->DCBox->SetDirList(ui->DLBox);
+    ui->DLBox->SetFileList(ui->FLBox);
 
-    const auto guarded = [this](void (TForm1::*handler)()) {
-        return [this, handler] { sveltra::runGuarded(this, [this, handler] { (this->*handler)(); }); };
-    };
-    connect(DLBox, &sveltra::DirectoryListBox::Change, this, guarded(&TForm1::DLBoxChange));
-    connect(Edit_Mask, &QLineEdit::textChanged, this, guarded(&TForm1::Edit_MaskChange));
+    using sveltra::guardedSlot;
+    connect(ui->DLBox, &sveltra::DirectoryListBox::Change, this, guardedSlot(this, &TForm1::DLBoxChange));
+    connect(ui->Edit_Mask, &QLineEdit::textChanged, this, guardedSlot(this, &TForm1::Edit_MaskChange));
     // clicked, unlike toggled, comes only from the user's mouse or space bar.
-    connect(CBox_Probels, &QCheckBox::clicked, this, guarded(&TForm1::CBox_ProbelsClick));
-    connect(TBut_All, &QToolButton::clicked, this, guarded(&TForm1::TBut_AllClick));
-    connect(TBut_One, &QToolButton::clicked, this, guarded(&TForm1::TBut_OneClick));
-    connect(TBut_Brauz, &QToolButton::clicked, this, guarded(&TForm1::TBut_BrauzClick));
-    connect(TBut_Text, &QToolButton::clicked, this, guarded(&TForm1::TBut_TextClick));
-    connect(TBut_Help, &QToolButton::clicked, this, guarded(&TForm1::TBut_HelpClick));
-    connect(TBut_Close, &QToolButton::clicked, this, guarded(&TForm1::TBut_CloseClick));
+    connect(ui->CBox_Probels, &QCheckBox::clicked, this, guardedSlot(this, &TForm1::CBox_ProbelsClick));
+    connect(ui->TBut_All, &QToolButton::clicked, this, guardedSlot(this, &TForm1::TBut_AllClick));
+    connect(ui->TBut_One, &QToolButton::clicked, this, guardedSlot(this, &TForm1::TBut_OneClick));
+    connect(ui->TBut_Brauz, &QToolButton::clicked, this, guardedSlot(this, &TForm1::TBut_BrauzClick));
+    connect(ui->TBut_Text, &QToolButton::clicked, this, guardedSlot(this, &TForm1::TBut_TextClick));
+    connect(ui->TBut_Help, &QToolButton::clicked, this, guardedSlot(this, &TForm1::TBut_HelpClick));
+    connect(ui->TBut_Close, &QToolButton::clicked, this, guardedSlot(this, &TForm1::TBut_CloseClick));
 
     // Typed characters reach FormKeyPress before the focused control.
     qApp->installEventFilter(this);
@@ -148,63 +165,51 @@ void TForm1::FormCreate()
     // Made first, so the file commands have it even when reading the first
     // folder fails below.
     WorkList = std::make_unique<sveltra::LineList>();
+    // The file list's first read. Whether or not it works, the path and the
+    // count show the lists as they stand, so a failure leaves an empty list
+    // counted as such.
+    try {
+        ui->FLBox->Update();
+    } catch (...) {
+        DLBoxChange();
+        throw;
+    }
     DLBoxChange();
-    FLBox->SelectFirst();
+    ui->FLBox->SelectFirst();
 }
 
 void TForm1::DLBoxChange()
 {
-    Edit_Path->setText(DLBox->Directory());
-    Lab_Count->setText(QStringLiteral("Всего ") + QString::number(FLBox->Count()) +
+    ui->Edit_Path->setText(ui->DLBox->Directory());
+    ui->Lab_Count->setText(QStringLiteral("Всего ") + QString::number(ui->FLBox->Count()) +
                        QStringLiteral(" файла(ов)"));
 }
 
-void TForm1::Edit_MaskChange() { FLBox->SetMask(Edit_Mask->text()); }
+void TForm1::Edit_MaskChange() { ui->FLBox->SetMask(ui->Edit_Mask->text()); }
 
 void TForm1::TBut_AllClick()
 {
-    if (FLBox->Count() == 0) {
+    if (ui->FLBox->Count() == 0) {
         sveltra::desktop().messageBox(this, QStringLiteral("Папка не содержит файлов !"));
         return;
     }
-    Tag = 1;
-    SetContainersEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    // However the batch ends, the window is usable again afterwards and a
-    // later single-file command reports a missing selection again.
-    const auto finish = [this] {
-        QApplication::restoreOverrideCursor();
-        SetContainersEnabled(true);
-        Tag = 0;
-    };
-    try {
-        const sveltra::ActionFlags flags = CheckedActions();
-        StopAtFirstError observer;
-        {
-            sveltra::BatchOptimizer batch(
-                [flags](std::string_view bytes) { return sveltra::OptimizeText(bytes, flags); }, observer,
-                sveltra::BatchOptimizer::OnFailure::Stop);
-            const std::string folder = QFile::encodeName(FLBox->Directory()).toStdString();
-            const int n = FLBox->Count();
-            for (int i = 0; i < n && !batch.Stopped(); ++i) {
-                const QByteArray path = FLBox->EntryPath(i);
-                batch.OptimizeListed(folder, path.toStdString());
-            }
-            batch.Finish();
+    const sveltra::ActionFlags flags = CheckedActions();
+    BatchRun run(*this);
+    StopAtFirstError observer;
+    {
+        sveltra::BatchOptimizer batch(
+            [flags](std::string_view bytes) { return sveltra::OptimizeText(bytes, flags); }, observer,
+            sveltra::BatchOptimizer::OnFailure::Stop);
+        const std::string folder = QFile::encodeName(ui->FLBox->Directory()).toStdString();
+        const int n = ui->FLBox->Count();
+        for (int i = 0; i < n && !batch.Stopped(); ++i) {
+            const QByteArray path = ui->FLBox->EntryPath(i);
+            batch.OptimizeListed(folder, path.toStdString());
         }
-        observer.RethrowError();
-    } catch (...) {
-        finish();
-        // The error that stopped the batch is the one to report; a folder
-        // that cannot be read now shows up at its next read.
-        try {
-            FLBox->Update();
-        } catch (...) {
-        }
-        throw;
+        batch.Finish();
     }
-    finish();
-    FLBox->Update();
+    observer.RethrowError();
+    run.Finish();
 }
 
 std::string TForm1::ReplStr(std::string_view text, std::string_view pattern,
@@ -215,7 +220,7 @@ std::string TForm1::ReplStr(std::string_view text, std::string_view pattern,
 
 void TForm1::TBut_OneClick()
 {
-    const QByteArray path = FLBox->FilePath();
+    const QByteArray path = ui->FLBox->FilePath();
     if (FileExists(path))
         sveltra::OptimizeFile(*WorkList, path.toStdString(), CheckedActions());
     else if (Tag == 0)
@@ -224,7 +229,7 @@ void TForm1::TBut_OneClick()
 
 void TForm1::TBut_BrauzClick()
 {
-    const QByteArray path = FLBox->FilePath();
+    const QByteArray path = ui->FLBox->FilePath();
     if (FileExists(path))
         sveltra::desktop().openUrl(LocalFileUrl(path));
     else
@@ -233,15 +238,20 @@ void TForm1::TBut_BrauzClick()
 
 void TForm1::TBut_TextClick()
 {
-    const QByteArray path = FLBox->FilePath();
+    const QByteArray path = ui->FLBox->FilePath();
     if (!FileExists(path)) {
         sveltra::desktop().messageBox(this, QStringLiteral("Выберите файл для просмотра !"));
         return;
     }
-    Form3->ShowFile(path);
+    if (viewFile_)
+        viewFile_(path);
 }
 
-void TForm1::TBut_HelpClick() { sveltra::ShowWindow(Form2); }
+void TForm1::TBut_HelpClick()
+{
+    if (showHelp_)
+        showHelp_();
+}
 
 void TForm1::TBut_CloseClick() { close(); }
 
@@ -255,13 +265,28 @@ void TForm1::FormKeyPress(QChar& Key)
 
 void TForm1::CBox_ProbelsClick()
 {
-    if (CBox_Probels->isChecked()) {
-        CBox_Probels2->setEnabled(true);
+    if (ui->CBox_Probels->isChecked()) {
+        ui->CBox_Probels2->setEnabled(true);
     } else {
-        CBox_Probels2->setEnabled(false);
-        CBox_Probels2->setChecked(false);
+        ui->CBox_Probels2->setEnabled(false);
+        ui->CBox_Probels2->setChecked(false);
     }
 }
+
+void TForm1::ShowNeighbourFile(int step)
+{
+    const int index = ui->FLBox->ItemIndex() + step;
+    if (index < 0 || index >= ui->FLBox->Count()) {
+        sveltra::desktop().beep();
+        return;
+    }
+    ui->FLBox->SetItemIndex(index);
+    TBut_TextClick();
+}
+
+void TForm1::SetViewer(std::function<void(const QByteArray& path)> viewFile) { viewFile_ = std::move(viewFile); }
+
+void TForm1::SetHelp(std::function<void()> showHelp) { showHelp_ = std::move(showHelp); }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
@@ -285,17 +310,17 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 sveltra::ActionFlags TForm1::CheckedActions() const
 {
     sveltra::ActionFlags flags;
-    flags.Probels = CBox_Probels->isChecked();
-    flags.Probels2 = CBox_Probels2->isChecked();
-    flags.Comments = CBox_Comments->isChecked();
-    flags.Empty = CBox_Empty->isChecked();
-    flags.Return = CBox_Return->isChecked();
+    flags.Probels = ui->CBox_Probels->isChecked();
+    flags.Probels2 = ui->CBox_Probels2->isChecked();
+    flags.Comments = ui->CBox_Comments->isChecked();
+    flags.Empty = ui->CBox_Empty->isChecked();
+    flags.Return = ui->CBox_Return->isChecked();
     return flags;
 }
 
 void TForm1::SetContainersEnabled(bool enabled)
 {
-    for (QWidget* container : {static_cast<QWidget*>(GBox_But), static_cast<QWidget*>(GBox_Path),
-                               static_cast<QWidget*>(GBox_Opt), ToolBar1})
+    for (QWidget* container : {static_cast<QWidget*>(ui->GBox_But), static_cast<QWidget*>(ui->GBox_Path),
+                               static_cast<QWidget*>(ui->GBox_Opt), ui->ToolBar1})
         container->setEnabled(enabled);
 }

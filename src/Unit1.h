@@ -2,22 +2,15 @@
 // The main window: folder and file choice, the clean-up actions and the
 // tool bar that runs the file commands.
 
-#include "DirectoryListBox.h"
-#include "DriveComboBox.h"
-#include "FileListBox.h"
 #include "LineList.h"
 
+#include <QByteArray>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QToolButton;
 
 namespace Ui { class TForm1; }
 
@@ -30,35 +23,6 @@ public:
     // error guard; Form1 is set before that.
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
-
-    // The controls, owned by the window.
-    QGroupBox* GBox_Path;
-    sveltra::DriveComboBox* DCBox;
-    sveltra::DirectoryListBox* DLBox;
-    sveltra::FileListBox* FLBox;
-    QLabel* Lab_Path;
-    QLineEdit* Edit_Path;
-    QLineEdit* Edit_Mask;
-    QLabel* Lab_Count;
-    QGroupBox* GBox_Opt;
-    QCheckBox* CBox_Probels;
-    QCheckBox* CBox_Probels2;
-    QCheckBox* CBox_Comments;
-    QCheckBox* CBox_Empty;
-    QCheckBox* CBox_Return;
-    QGroupBox* GBox_But;
-    QWidget* ToolBar1;
-    QToolButton* TBut_All;
-    QToolButton* TBut_One;
-    QToolButton* TBut_Brauz;
-    QToolButton* TBut_Text;
-    QToolButton* TBut_Help;
-    QToolButton* TBut_Close;
-    QLabel* Lab_Sep1;
-    QLabel* Lab_Sep3;
-    QLabel* Lab_Sep5;
-    QLabel* Lab_Sep4;
-    QLabel* Lab_Sep2;
 
     // The batch flag: 1 while TBut_AllClick walks the list, 0 otherwise.
     int Tag = 0;
@@ -83,6 +47,19 @@ public:
     void FormKeyPress(QChar& Key);
     void CBox_ProbelsClick();
 
+    // The viewer's answer to "previous" (-1) and "next" (+1): moves the file
+    // list's selection that many entries and runs TBut_TextClick, or beeps
+    // when that would leave the list.
+    void ShowNeighbourFile(int step);
+
+    // The other windows, as the code that makes the windows connects them:
+    // TBut_TextClick hands a file to `viewFile`, TBut_HelpClick calls
+    // `showHelp`. Plain calls rather than signals, so that an error of the
+    // viewer ends the command that asked for it and shows in that command's
+    // error box.
+    void SetViewer(std::function<void(const QByteArray& path)> viewFile);
+    void SetHelp(std::function<void()> showHelp);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -90,7 +67,12 @@ private:
     sveltra::ActionFlags CheckedActions() const;
     void SetContainersEnabled(bool enabled);
 
+    // Holds the window in its batch state while "optimize all" runs.
+    class BatchRun;
+
     Ui::TForm1* ui;
+    std::function<void(const QByteArray& path)> viewFile_;
+    std::function<void()> showHelp_;
 };
 
 extern TForm1* Form1;

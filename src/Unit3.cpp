@@ -7,7 +7,6 @@
 #include "FileListBox.h"
 #include "PlainTextView.h"
 #include "ToolRowLayout.h"
-#include "Unit1.h"
 #include "ViewerText.h"
 #include "WindowShow.h"
 #include "ui_Unit3.h"
@@ -21,12 +20,6 @@ TForm3* Form3 = nullptr;
 
 namespace {
 
-// Runs a handler of the viewer the way every handler Qt calls must run.
-auto Guarded(TForm3* form, void (TForm3::*handler)())
-{
-    return [form, handler] { sveltra::runGuarded(form, [form, handler] { (form->*handler)(); }); };
-}
-
 // The bytes of the file the viewer shows, read whole.
 std::string ReadViewedFile(const QByteArray& path)
 {
@@ -39,6 +32,8 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent), ui(new Ui::TForm3)
 {
     Form3 = this;
     ui->setupUi(this);
+    // Closing only hides this window; the program ends with the main window.
+    setAttribute(Qt::WA_QuitOnClose, false);
 
     // The tool bar's items stand side by side; a label as wide as its text
     // pushes the ones after it along, however narrow the window.
@@ -53,15 +48,15 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent), ui(new Ui::TForm3)
 
     // Read-only, the text area claims none of the viewer's keys for itself, so
     // Ctrl+Left and the others reach these short-cuts before it.
-    connect(ui->N_Prev, &QAction::triggered, this, Guarded(this, &TForm3::N_PrevClick));
-    connect(ui->N_Next, &QAction::triggered, this, Guarded(this, &TForm3::N_NextClick));
-    connect(ui->N_Wrap, &QAction::triggered, this, Guarded(this, &TForm3::N_WrapClick));
-    connect(ui->N_Close, &QAction::triggered, this, Guarded(this, &TForm3::N_CloseClick));
-    connect(ui->N_Copy, &QAction::triggered, this, Guarded(this, &TForm3::N_CopyClick));
-    connect(ui->TBut_Prev, &QToolButton::clicked, this, Guarded(this, &TForm3::N_PrevClick));
-    connect(ui->TBut_Next, &QToolButton::clicked, this, Guarded(this, &TForm3::N_NextClick));
-    connect(ui->TBut_Wrap, &QToolButton::clicked, this, Guarded(this, &TForm3::N_WrapClick));
-    connect(ui->TBut_Close, &QToolButton::clicked, this, Guarded(this, &TForm3::N_CloseClick));
+    connect(ui->N_Prev, &QAction::triggered, this, sveltra::guardedSlot(this, &TForm3::N_PrevClick));
+    connect(ui->N_Next, &QAction::triggered, this, sveltra::guardedSlot(this, &TForm3::N_NextClick));
+    connect(ui->N_Wrap, &QAction::triggered, this, sveltra::guardedSlot(this, &TForm3::N_WrapClick));
+    connect(ui->N_Close, &QAction::triggered, this, sveltra::guardedSlot(this, &TForm3::N_CloseClick));
+    connect(ui->N_Copy, &QAction::triggered, this, sveltra::guardedSlot(this, &TForm3::N_CopyClick));
+    connect(ui->TBut_Prev, &QToolButton::clicked, this, sveltra::guardedSlot(this, &TForm3::N_PrevClick));
+    connect(ui->TBut_Next, &QToolButton::clicked, this, sveltra::guardedSlot(this, &TForm3::N_NextClick));
+    connect(ui->TBut_Wrap, &QToolButton::clicked, this, sveltra::guardedSlot(this, &TForm3::N_WrapClick));
+    connect(ui->TBut_Close, &QToolButton::clicked, this, sveltra::guardedSlot(this, &TForm3::N_CloseClick));
     // A large text's wrapped lines are counted while the window goes on
     // taking input; the count shows once it is known.
     connect(ui->REdit, &sveltra::PlainTextView::displayLinesCounted, this, [this] {
@@ -97,27 +92,9 @@ void TForm3::ShowFile(const QByteArray& path)
         sveltra::ShowWindow(this);
 }
 
-void TForm3::N_PrevClick()
-{
-    const int index = Form1->FLBox->ItemIndex();
-    if (index <= 0) {
-        sveltra::desktop().beep();
-        return;
-    }
-    Form1->FLBox->SetItemIndex(index - 1);
-    Form1->TBut_TextClick();
-}
+void TForm3::N_PrevClick() { emit NeighbourFileRequested(-1); }
 
-void TForm3::N_NextClick()
-{
-    const int index = Form1->FLBox->ItemIndex();
-    if (index >= Form1->FLBox->Count() - 1) {
-        sveltra::desktop().beep();
-        return;
-    }
-    Form1->FLBox->SetItemIndex(index + 1);
-    Form1->TBut_TextClick();
-}
+void TForm3::N_NextClick() { emit NeighbourFileRequested(+1); }
 
 void TForm3::N_WrapClick()
 {

@@ -28,6 +28,11 @@ public:
     void N_CopyClick();
     void FormResize();
 
+signals:
+    // "Previous" (-1) or "next" (+1) file: the window that holds the file
+    // list answers, and loads the file through ShowFile.
+    void NeighbourFileRequested(int step);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

@@ -4,9 +4,11 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QtGlobal>
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
@@ -33,9 +35,11 @@ QString EnterFolder(const QString& folder)
     return CurrentFolder();
 }
 
-bool TryEnterFolder(const QString& folder) noexcept
+void ReturnToFolder(const QString& folder) noexcept
 {
-    return ::chdir(QFile::encodeName(folder).constData()) == 0;
+    const QByteArray bytes = QFile::encodeName(folder);
+    if (::chdir(bytes.constData()) != 0)
+        qWarning("cannot go back to folder %s: %s", bytes.constData(), std::strerror(errno));
 }
 
 } // namespace sveltra

@@ -15,8 +15,10 @@ QString CurrentFolder();
 // folder cannot be entered; the current folder then stays as it was.
 QString EnterFolder(const QString& folder);
 
-// Goes back to `folder` after a failed change, when nothing can be reported
-// any more; returns false when that did not work either.
-bool TryEnterFolder(const QString& folder) noexcept;
+// Goes back to `folder` after a change that failed part-way, while the
+// change's own error is on its way to the error box. Going back can fail in
+// turn (the folder was removed meanwhile); that is written to the log, as
+// the box has room for one error only.
+void ReturnToFolder(const QString& folder) noexcept;
 
 } // namespace sveltra

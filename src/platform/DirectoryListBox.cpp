@@ -56,7 +56,7 @@ void DirectoryListBox::SetDirectory(const QString& folder)
         try {
             fileList_->SetDirectory(entered);
         } catch (...) {
-            TryEnterFolder(directory_);
+            ReturnToFolder(directory_);
             throw;
         }
     }

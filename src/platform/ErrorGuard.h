@@ -19,4 +19,21 @@ QString errorBoxText(const QString& message);
 // in the error box. Returns false when the command ended with an error.
 bool runGuarded(QWidget* parent, const std::function<void()>& command);
 
+// A slot for connect() that runs `handler` of `object` through runGuarded,
+// with the error box over `parent`: the window whose command it is.
+template <typename Object, typename... Args>
+auto guardedSlot(QWidget* parent, Object* object, void (Object::*handler)(Args...))
+{
+    return [parent, object, handler](Args... args) {
+        runGuarded(parent, [&] { (object->*handler)(args...); });
+    };
+}
+
+// The same for a window's own handler.
+template <typename Form, typename... Args>
+auto guardedSlot(Form* form, void (Form::*handler)(Args...))
+{
+    return guardedSlot(form, form, handler);
+}
+
 } // namespace sveltra

@@ -64,7 +64,7 @@ void FileListBox::Read(const QString& folder)
         // The list keeps its folder and entries, so the current folder goes
         // back to the listed one.
         if (entered != directory_)
-            TryEnterFolder(directory_);
+            ReturnToFolder(directory_);
         throw;
     }
     directory_ = entered;
@@ -76,34 +76,24 @@ void FileListBox::Read(const QString& folder)
     }
 }
 
-void FileListBox::EnsureRead() const
-{
-    if (!read_)
-        const_cast<FileListBox*>(this)->Update();
-}
-
 int FileListBox::Count() const
 {
-    EnsureRead();
     return count();
 }
 
 void FileListBox::SelectFirst()
 {
-    EnsureRead();
     if (count() > 0)
         setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
 }
 
 int FileListBox::ItemIndex() const
 {
-    EnsureRead();
     return currentRow();
 }
 
 void FileListBox::SetItemIndex(int index)
 {
-    EnsureRead();
     if (index == currentRow())
         return;
     setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
@@ -115,7 +105,6 @@ QString FileListBox::FileName() const { return ReadableName(FilePath().toStdStri
 
 QByteArray FileListBox::FilePath() const
 {
-    EnsureRead();
     const QListWidgetItem* entry = item(currentRow());
     if (!entry || !entry->isSelected())
         return {};
@@ -124,7 +113,6 @@ QByteArray FileListBox::FilePath() const
 
 QByteArray FileListBox::EntryPath(int index) const
 {
-    EnsureRead();
     const QListWidgetItem* entry = item(index);
     if (!entry)
         return {};

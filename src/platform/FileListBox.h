@@ -21,8 +21,9 @@ class FileListBox : public QListWidget {
     Q_PROPERTY(QString Mask READ Mask WRITE SetMask)
     Q_PROPERTY(int ItemHeight READ ItemHeight WRITE SetItemHeight)
 public:
-    // Starts at the process's current folder with the mask "*.*". The entries
-    // are first read when the list is first used or shown.
+    // Starts at the process's current folder with the mask "*.*" and no
+    // entries. The first read is Update, SetDirectory or the first showing;
+    // the accessors only report what the last read found.
     explicit FileListBox(QWidget* parent = nullptr);
 
     // The listed folder, as the system reports a current folder ("/" keeps
@@ -33,7 +34,8 @@ public:
     void SetDirectory(const QString& folder);
 
     QString Mask() const;
-    // Stores the mask and re-reads, unless it equals the current one exactly.
+    // Stores the mask and re-reads, unless it equals the current one exactly
+    // or the list has not been read yet.
     void SetMask(const QString& mask);
 
     // Re-reads the entries; afterwards nothing is selected. Makes the listed
@@ -64,8 +66,6 @@ protected:
 
 private:
     static constexpr int EntryPathRole = Qt::UserRole;
-    // The first read, for every accessor: the entries exist from first use.
-    void EnsureRead() const;
     // Enters `folder` and reads it; on failure folder and entries stay.
     void Read(const QString& folder);
 

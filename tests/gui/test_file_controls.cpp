@@ -83,6 +83,7 @@ private slots:
         QFETCH(QStringList, expected);
         FileListBox list;
         list.SetMask(mask);
+        list.Update();
         QCOMPARE(list.Count(), expected.size());
         QCOMPARE(entries(list), expected);
         QCOMPARE(list.FileName(), QString());
@@ -92,6 +93,7 @@ private slots:
     {
         FileListBox list;
         list.SetMask(QStringLiteral("*.htm"));
+        list.Update();
         QCOMPARE(list.FileName(), QString());
 
         list.SelectFirst();
@@ -129,9 +131,16 @@ private slots:
 
     void fileListRereadsOnlyForANewMaskOrOnRequest()
     {
+        // Nothing is read before the first explicit read: a mask set on a new
+        // list is only stored, and asking for the entries reads nothing.
         FileListBox list;
         list.SetMask(QStringLiteral("*.htm"));
+        QCOMPARE(list.Mask(), QStringLiteral("*.htm"));
+        QCOMPARE(list.Count(), 0);
+        QCOMPARE(list.EntryPath(0), QByteArray());
+        list.Update();
         const int before = list.Count();
+        QVERIFY(before > 0);
         QVERIFY(tree->write(QStringLiteral("new.htm"), "n"));
 
         list.SetMask(QStringLiteral("*.htm"));
@@ -185,7 +194,9 @@ private slots:
         QFETCH(int, code);
         FileListBox list;
         list.SetMask(QStringLiteral("*.htm"));
+        list.Update();
         const QStringList before = entries(list);
+        QVERIFY(!before.isEmpty());
         try {
             list.SetDirectory(tree->path(folder));
             QFAIL("no error raised");
@@ -217,6 +228,7 @@ private slots:
         DirectoryListBox folders;
         FileListBox files;
         files.SetMask(QStringLiteral("*.htm"));
+        files.Update();
         folders.SetFileList(&files);
         folders.resize(300, 400);
         folders.show();
@@ -262,6 +274,7 @@ private slots:
         DirectoryListBox folders;
         FileListBox files;
         files.SetMask(QStringLiteral("*.htm"));
+        files.Update();
         folders.SetFileList(&files);
         folders.resize(300, 400);
         folders.show();

@@ -1,6 +1,7 @@
 // The main window's folder group and commands, driven through its real
 // controls against real folders.
 
+#include "Startup.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -10,6 +11,7 @@
 #include "DirectoryListBox.h"
 #include "FileListBox.h"
 #include "OptimizeFile.h"
+#include "support/FindWidget.h"
 #include "support/RecordingDesktop.h"
 #include "support/TempFolder.h"
 
@@ -33,6 +35,7 @@
 using sveltra::ActionFlags;
 Q_DECLARE_METATYPE(sveltra::ActionFlags)
 using sveltra::test::CurrentFolderGuard;
+using sveltra::test::FindWidget;
 using sveltra::test::RecordingDesktop;
 using sveltra::test::TempFolder;
 
@@ -52,6 +55,56 @@ QByteArray optimized(const QByteArray& bytes, ActionFlags flags)
 }
 
 QString countText(int n) { return QStringLiteral("Всего %1 файла(ов)").arg(n); }
+
+// The main window's controls, found by the names its definition gives them.
+struct Controls {
+    explicit Controls(const QWidget* window = nullptr)
+    {
+        if (!window)
+            return;
+        FLBox = FindWidget<sveltra::FileListBox>(window, "FLBox");
+        DLBox = FindWidget<sveltra::DirectoryListBox>(window, "DLBox");
+        Edit_Path = FindWidget<QLineEdit>(window, "Edit_Path");
+        Edit_Mask = FindWidget<QLineEdit>(window, "Edit_Mask");
+        Lab_Count = FindWidget<QLabel>(window, "Lab_Count");
+        CBox_Probels = FindWidget<QCheckBox>(window, "CBox_Probels");
+        CBox_Probels2 = FindWidget<QCheckBox>(window, "CBox_Probels2");
+        CBox_Comments = FindWidget<QCheckBox>(window, "CBox_Comments");
+        CBox_Empty = FindWidget<QCheckBox>(window, "CBox_Empty");
+        CBox_Return = FindWidget<QCheckBox>(window, "CBox_Return");
+        GBox_But = FindWidget<QGroupBox>(window, "GBox_But");
+        GBox_Path = FindWidget<QGroupBox>(window, "GBox_Path");
+        GBox_Opt = FindWidget<QGroupBox>(window, "GBox_Opt");
+        ToolBar1 = FindWidget<QWidget>(window, "ToolBar1");
+        TBut_All = FindWidget<QToolButton>(window, "TBut_All");
+        TBut_One = FindWidget<QToolButton>(window, "TBut_One");
+        TBut_Brauz = FindWidget<QToolButton>(window, "TBut_Brauz");
+        TBut_Text = FindWidget<QToolButton>(window, "TBut_Text");
+        TBut_Help = FindWidget<QToolButton>(window, "TBut_Help");
+        TBut_Close = FindWidget<QToolButton>(window, "TBut_Close");
+    }
+    sveltra::FileListBox* FLBox = nullptr;
+    sveltra::DirectoryListBox* DLBox = nullptr;
+    QLineEdit* Edit_Path = nullptr;
+    QLineEdit* Edit_Mask = nullptr;
+    QLabel* Lab_Count = nullptr;
+    QCheckBox* CBox_Probels = nullptr;
+    QCheckBox* CBox_Probels2 = nullptr;
+    QCheckBox* CBox_Comments = nullptr;
+    QCheckBox* CBox_Empty = nullptr;
+    QCheckBox* CBox_Return = nullptr;
+    QGroupBox* GBox_But = nullptr;
+    QGroupBox* GBox_Path = nullptr;
+    QGroupBox* GBox_Opt = nullptr;
+    QWidget* ToolBar1 = nullptr;
+    QToolButton* TBut_All = nullptr;
+    QToolButton* TBut_One = nullptr;
+    QToolButton* TBut_Brauz = nullptr;
+    QToolButton* TBut_Text = nullptr;
+    QToolButton* TBut_Help = nullptr;
+    QToolButton* TBut_Close = nullptr;
+};
+
 
 } // namespace
 
@@ -82,11 +135,14 @@ private slots:
         QVERIFY(QDir::setCurrent(tree->root()));
         form = std::make_unique<TForm1>();
         QCOMPARE(Form1, form.get());
+        ConnectApplicationWindows(*form, *Form2, *Form3);
+        ctl = Controls(form.get());
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     }
     void cleanup()
     {
+        ctl = Controls();
         form.reset();
         tree.reset();
         desktop.reset();
@@ -96,9 +152,9 @@ private slots:
 
     void startsOnTheCurrentFolderWithTheFirstFileSelected()
     {
-        QCOMPARE(form->Edit_Path->text(), tree->root());
-        QCOMPARE(form->Lab_Count->text(), countText(3));
-        QCOMPARE(form->FLBox->FileName(), tree->path(QStringLiteral("a.htm")));
+        QCOMPARE(ctl.Edit_Path->text(), tree->root());
+        QCOMPARE(ctl.Lab_Count->text(), countText(3));
+        QCOMPARE(ctl.FLBox->FileName(), tree->path(QStringLiteral("a.htm")));
         QCOMPARE(form->Tag, 0);
         QVERIFY(form->WorkList);
         QVERIFY(desktop->messages.isEmpty() && desktop->errors.isEmpty());
@@ -106,41 +162,41 @@ private slots:
 
     void folderChangeShowsTheNewFolderAndItsCountWithNothingSelected()
     {
-        form->DLBox->SetDirectory(tree->path(QStringLiteral("sub")));
-        QCOMPARE(form->Edit_Path->text(), tree->path(QStringLiteral("sub")));
-        QCOMPARE(form->Lab_Count->text(), countText(1));
-        QCOMPARE(form->FLBox->FileName(), QString());
+        ctl.DLBox->SetDirectory(tree->path(QStringLiteral("sub")));
+        QCOMPARE(ctl.Edit_Path->text(), tree->path(QStringLiteral("sub")));
+        QCOMPARE(ctl.Lab_Count->text(), countText(1));
+        QCOMPARE(ctl.FLBox->FileName(), QString());
 
-        QTest::mouseClick(form->TBut_One, Qt::LeftButton);
-        QTest::mouseClick(form->TBut_Brauz, Qt::LeftButton);
+        QTest::mouseClick(ctl.TBut_One, Qt::LeftButton);
+        QTest::mouseClick(ctl.TBut_Brauz, Qt::LeftButton);
         QCOMPARE(desktop->messages, (QStringList{NoFileToOptimize, NoFileToView}));
 
         // Opening the folder already open runs no handler.
-        form->Lab_Count->setText(QStringLiteral("marker"));
-        form->DLBox->SetDirectory(tree->path(QStringLiteral("sub")));
-        QCOMPARE(form->Lab_Count->text(), QStringLiteral("marker"));
+        ctl.Lab_Count->setText(QStringLiteral("marker"));
+        ctl.DLBox->SetDirectory(tree->path(QStringLiteral("sub")));
+        QCOMPARE(ctl.Lab_Count->text(), QStringLiteral("marker"));
     }
 
     void maskEditsRereadTheListButLeaveTheCount()
     {
-        form->Edit_Mask->setFocus();
-        form->Edit_Mask->selectAll();
-        QTest::keyClick(form->Edit_Mask, Qt::Key_Backspace);
-        QCOMPARE(form->FLBox->Count(), 0);
-        QCOMPARE(form->Lab_Count->text(), countText(3));
+        ctl.Edit_Mask->setFocus();
+        ctl.Edit_Mask->selectAll();
+        QTest::keyClick(ctl.Edit_Mask, Qt::Key_Backspace);
+        QCOMPARE(ctl.FLBox->Count(), 0);
+        QCOMPARE(ctl.Lab_Count->text(), countText(3));
 
-        QTest::keyClicks(form->Edit_Mask, QStringLiteral("*.txt;*.htm;x"));
-        QCOMPARE(form->Edit_Mask->text(), QStringLiteral("*.txt;*."));
-        QCOMPARE(form->FLBox->Mask(), QStringLiteral("*.txt;*."));
-        QCOMPARE(form->FLBox->Count(), 1);
-        QCOMPARE(form->Lab_Count->text(), countText(3));
-        QCOMPARE(form->FLBox->FileName(), QString());
+        QTest::keyClicks(ctl.Edit_Mask, QStringLiteral("*.txt;*.htm;x"));
+        QCOMPARE(ctl.Edit_Mask->text(), QStringLiteral("*.txt;*."));
+        QCOMPARE(ctl.FLBox->Mask(), QStringLiteral("*.txt;*."));
+        QCOMPARE(ctl.FLBox->Count(), 1);
+        QCOMPARE(ctl.Lab_Count->text(), countText(3));
+        QCOMPARE(ctl.FLBox->FileName(), QString());
     }
 
     void trimmingBoxControlsTheSpacesBox()
     {
-        QCheckBox* trim = form->CBox_Probels;
-        QCheckBox* spaces = form->CBox_Probels2;
+        QCheckBox* trim = ctl.CBox_Probels;
+        QCheckBox* spaces = ctl.CBox_Probels2;
         QTest::mouseClick(trim, Qt::LeftButton);
         QVERIFY(!trim->isChecked());
         QVERIFY(!spaces->isEnabled() && !spaces->isChecked());
@@ -174,14 +230,14 @@ private slots:
         QFETCH(ActionFlags, flags);
         // Click the boxes into place, trimming first since it governs spaces.
         const std::pair<QCheckBox*, bool> wanted[] = {
-            {form->CBox_Probels, flags.Probels},   {form->CBox_Probels2, flags.Probels2},
-            {form->CBox_Comments, flags.Comments}, {form->CBox_Empty, flags.Empty},
-            {form->CBox_Return, flags.Return}};
+            {ctl.CBox_Probels, flags.Probels},   {ctl.CBox_Probels2, flags.Probels2},
+            {ctl.CBox_Comments, flags.Comments}, {ctl.CBox_Empty, flags.Empty},
+            {ctl.CBox_Return, flags.Return}};
         for (const auto& [box, state] : wanted)
             if (box->isChecked() != state)
                 QTest::mouseClick(box, Qt::LeftButton);
 
-        QTest::mouseClick(form->TBut_One, Qt::LeftButton);
+        QTest::mouseClick(ctl.TBut_One, Qt::LeftButton);
         QCOMPARE(tree->read(QStringLiteral("a.htm")), optimized(Page, flags));
         QCOMPARE(tree->read(QStringLiteral("b.htm")), Page);
         QVERIFY(desktop->messages.isEmpty() && desktop->errors.isEmpty());
@@ -190,32 +246,32 @@ private slots:
     void optimizeAllHandlesEachListedEntryOnceAndSkipsVanishedFiles()
     {
         // Only "join" ticked: every run adds a space, so a second run shows.
-        for (QCheckBox* box : {form->CBox_Probels, form->CBox_Comments, form->CBox_Empty, form->CBox_Return})
+        for (QCheckBox* box : {ctl.CBox_Probels, ctl.CBox_Comments, ctl.CBox_Empty, ctl.CBox_Return})
             QTest::mouseClick(box, Qt::LeftButton);
         QVERIFY(tree->write(QStringLiteral("d.htm"), Page));
-        form->Edit_Mask->setText(QStringLiteral("*.htm;a*"));
-        QCOMPARE(form->FLBox->Count(), 4); // a.htm twice, b.htm, d.htm
+        ctl.Edit_Mask->setText(QStringLiteral("*.htm;a*"));
+        QCOMPARE(ctl.FLBox->Count(), 4); // a.htm twice, b.htm, d.htm
         QVERIFY(QFile::remove(tree->path(QStringLiteral("b.htm"))));
 
-        QTest::mouseClick(form->TBut_All, Qt::LeftButton);
+        QTest::mouseClick(ctl.TBut_All, Qt::LeftButton);
 
         const ActionFlags join{false, false, false, false, true};
         QCOMPARE(tree->read(QStringLiteral("a.htm")), optimized(optimized(Page, join), join));
         QCOMPARE(tree->read(QStringLiteral("d.htm")), optimized(Page, join));
         QCOMPARE(tree->read(QStringLiteral("c.html")), Page);
         QVERIFY(desktop->messages.isEmpty() && desktop->errors.isEmpty());
-        QCOMPARE(form->FLBox->Count(), 3);
-        QCOMPARE(form->FLBox->FileName(), QString());
-        QCOMPARE(form->Lab_Count->text(), countText(3));
+        QCOMPARE(ctl.FLBox->Count(), 3);
+        QCOMPARE(ctl.FLBox->FileName(), QString());
+        QCOMPARE(ctl.Lab_Count->text(), countText(3));
         QCOMPARE(form->Tag, 0);
-        QVERIFY(form->GBox_Path->isEnabled() && form->ToolBar1->isEnabled());
+        QVERIFY(ctl.GBox_Path->isEnabled() && ctl.ToolBar1->isEnabled());
         QCOMPARE(QApplication::overrideCursor(), nullptr);
     }
 
     void optimizeAllStopsAtAReadOnlyFileAndRecovers()
     {
         QVERIFY(tree->write(QStringLiteral("b.htm"), Page, 0444));
-        QTest::mouseClick(form->TBut_All, Qt::LeftButton);
+        QTest::mouseClick(ctl.TBut_All, Qt::LeftButton);
 
         QCOMPARE(desktop->errors,
                  QStringList{QStringLiteral("Cannot create file ") + tree->path(QStringLiteral("b.htm")) +
@@ -223,26 +279,26 @@ private slots:
         QCOMPARE(tree->read(QStringLiteral("a.htm")), optimized(Page, ActionFlags{}));
         QCOMPARE(tree->read(QStringLiteral("b.htm")), Page);
         QCOMPARE(tree->read(QStringLiteral("c.html")), Page);
-        for (QWidget* container : {static_cast<QWidget*>(form->GBox_But), static_cast<QWidget*>(form->GBox_Path),
-                                   static_cast<QWidget*>(form->GBox_Opt), form->ToolBar1})
+        for (QWidget* container : {static_cast<QWidget*>(ctl.GBox_But), static_cast<QWidget*>(ctl.GBox_Path),
+                                   static_cast<QWidget*>(ctl.GBox_Opt), ctl.ToolBar1})
             QVERIFY2(container->isEnabled(), qPrintable(container->objectName()));
         QCOMPARE(form->Tag, 0);
         QCOMPARE(QApplication::overrideCursor(), nullptr);
-        QCOMPARE(form->FLBox->Count(), 3);
-        QCOMPARE(form->FLBox->FileName(), QString());
+        QCOMPARE(ctl.FLBox->Count(), 3);
+        QCOMPARE(ctl.FLBox->FileName(), QString());
 
         // With the flag back at 0 a missing selection is reported again.
-        QTest::mouseClick(form->TBut_One, Qt::LeftButton);
+        QTest::mouseClick(ctl.TBut_One, Qt::LeftButton);
         QCOMPARE(desktop->messages, QStringList{NoFileToOptimize});
     }
 
     void optimizeAllOnAnEmptyListOnlySaysSo()
     {
-        form->Edit_Mask->setText(QStringLiteral("*.php"));
-        QTest::mouseClick(form->TBut_All, Qt::LeftButton);
+        ctl.Edit_Mask->setText(QStringLiteral("*.php"));
+        QTest::mouseClick(ctl.TBut_All, Qt::LeftButton);
         QCOMPARE(desktop->messages, QStringList{NoFiles});
         QCOMPARE(form->Tag, 0);
-        QVERIFY(form->GBox_Path->isEnabled());
+        QVERIFY(ctl.GBox_Path->isEnabled());
         QCOMPARE(QApplication::overrideCursor(), nullptr);
     }
 
@@ -270,7 +326,7 @@ private slots:
         if (deleteSelected)
             QVERIFY(QFile::remove(tree->path(QStringLiteral("a.htm"))));
         else
-            form->FLBox->Update();
+            ctl.FLBox->Update();
         form->Tag = tag;
         QTest::mouseClick(form->findChild<QToolButton*>(button), Qt::LeftButton);
         QCOMPARE(desktop->messages, expected);
@@ -282,13 +338,13 @@ private slots:
     {
         const QString name = QStringLiteral("мой файл#1.htm");
         QVERIFY(tree->write(name, Page));
-        form->FLBox->Update();
-        QListWidgetItem* entry = form->FLBox->findItems(name, Qt::MatchExactly).value(0);
+        ctl.FLBox->Update();
+        QListWidgetItem* entry = ctl.FLBox->findItems(name, Qt::MatchExactly).value(0);
         QVERIFY(entry);
-        QTest::mouseClick(form->FLBox->viewport(), Qt::LeftButton, {},
-                          form->FLBox->visualItemRect(entry).center());
-        QCOMPARE(form->FLBox->FileName(), tree->path(name));
-        QTest::mouseClick(form->TBut_Brauz, Qt::LeftButton);
+        QTest::mouseClick(ctl.FLBox->viewport(), Qt::LeftButton, {},
+                          ctl.FLBox->visualItemRect(entry).center());
+        QCOMPARE(ctl.FLBox->FileName(), tree->path(name));
+        QTest::mouseClick(ctl.TBut_Brauz, Qt::LeftButton);
         QCOMPARE(desktop->urls.size(), std::size_t{1});
         QCOMPARE(desktop->urls.front(), QUrl::fromLocalFile(tree->path(name)));
         QCOMPARE(desktop->urls.front().toLocalFile(), tree->path(name));
@@ -319,31 +375,31 @@ private slots:
             std::fclose(f);
             return bytes;
         };
-        form->FLBox->Update();
+        ctl.FLBox->Update();
         int row = -1;
-        for (int i = 0; i < form->FLBox->count(); ++i)
-            if (form->FLBox->EntryPath(i) == path) row = i;
+        for (int i = 0; i < ctl.FLBox->count(); ++i)
+            if (ctl.FLBox->EntryPath(i) == path) row = i;
         QVERIFY(row >= 0);
-        const QString shown = form->FLBox->item(row)->text();
+        const QString shown = ctl.FLBox->item(row)->text();
         QCOMPARE(shown, QStringLiteral("тест.htm"));
-        form->FLBox->SetItemIndex(row);
-        QCOMPARE(form->FLBox->FilePath(), path);
+        ctl.FLBox->SetItemIndex(row);
+        QCOMPARE(ctl.FLBox->FilePath(), path);
 
-        QTest::mouseClick(form->TBut_One, Qt::LeftButton);
+        QTest::mouseClick(ctl.TBut_One, Qt::LeftButton);
         QCOMPARE(contents(), optimized(Page, ActionFlags{}));
 
-        QTest::mouseClick(form->TBut_Brauz, Qt::LeftButton);
+        QTest::mouseClick(ctl.TBut_Brauz, Qt::LeftButton);
         QCOMPARE(desktop->urls.size(), std::size_t{1});
         QVERIFY(desktop->urls.front().toEncoded().endsWith("/%F2%E5%F1%F2.htm"));
 
-        QTest::mouseClick(form->TBut_Text, Qt::LeftButton);
+        QTest::mouseClick(ctl.TBut_Text, Qt::LeftButton);
         QVERIFY(Form3->isVisible());
         QVERIFY(Form3->windowTitle().endsWith(shown));
         Form3->hide();
 
         // Joining lines adds a space at every run, so the batch's run shows.
-        QTest::mouseClick(form->CBox_Return, Qt::LeftButton);
-        QTest::mouseClick(form->TBut_All, Qt::LeftButton);
+        QTest::mouseClick(ctl.CBox_Return, Qt::LeftButton);
+        QTest::mouseClick(ctl.TBut_All, Qt::LeftButton);
         QCOMPARE(contents(), optimized(optimized(Page, ActionFlags{}), ActionFlags::all()));
         QVERIFY(desktop->messages.isEmpty() && desktop->errors.isEmpty());
         // The temporary folder's own clean-up goes by text names and cannot.
@@ -352,9 +408,9 @@ private slots:
 
     void helpAndViewButtonsShowTheirWindows()
     {
-        QTest::mouseClick(form->TBut_Help, Qt::LeftButton);
+        QTest::mouseClick(ctl.TBut_Help, Qt::LeftButton);
         QVERIFY(Form2->isVisible());
-        QTest::mouseClick(form->TBut_Text, Qt::LeftButton);
+        QTest::mouseClick(ctl.TBut_Text, Qt::LeftButton);
         QVERIFY(Form3->isVisible());
         QVERIFY(desktop->messages.isEmpty() && desktop->errors.isEmpty());
     }
@@ -380,7 +436,7 @@ private slots:
 
     void closeButtonClosesTheWindow()
     {
-        QTest::mouseClick(form->TBut_Close, Qt::LeftButton);
+        QTest::mouseClick(ctl.TBut_Close, Qt::LeftButton);
         QVERIFY(!form->isVisible());
     }
 
@@ -389,6 +445,7 @@ private:
     std::unique_ptr<RecordingDesktop> desktop;
     std::unique_ptr<TempFolder> tree;
     std::unique_ptr<TForm1> form;
+    Controls ctl;
 };
 
 QTEST_MAIN(MainWindowTest)

@@ -11,6 +11,7 @@
 #include "FileListBox.h"
 #include "PlatformErrors.h"
 #include "WindowShow.h"
+#include "support/FindWidget.h"
 #include "support/RecordingDesktop.h"
 #include "support/TempFolder.h"
 
@@ -61,6 +62,23 @@ QPoint desktopCentre() { return QGuiApplication::primaryScreen()->availableGeome
 
 bool nearlyEqual(QPoint a, QPoint b) { return (a - b).manhattanLength() <= 1; }
 
+// A control of the main window, by the name its definition gives it.
+template <typename T>
+T* control(const char* name)
+{
+    return sveltra::test::FindWidget<T>(Form1, name);
+}
+
+void deleteWindows()
+{
+    delete Form3;
+    delete Form2;
+    delete Form1;
+    Form3 = nullptr;
+    Form2 = nullptr;
+    Form1 = nullptr;
+}
+
 } // namespace
 
 class StartupTest : public QObject {
@@ -73,11 +91,19 @@ private slots:
         QVERIFY(tree.write(QStringLiteral("A.html"), "a"));
         QVERIFY(tree.write(QStringLiteral("c.htm"), "c"));
         QVERIFY(tree.write(QStringLiteral("d.txt"), "d"));
+    }
+
+    // Every test starts the program afresh, so none depends on what another
+    // did to the windows.
+    void init()
+    {
         QVERIFY(QDir::setCurrent(tree.root()));
+        desktop.clear();
         CreateApplicationWindows();
         sveltra::ShowWindow(Form1);
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
     }
+    void cleanup() { deleteWindows(); }
 
     void onlyTheMainWindowShowsCentredWithTheTitle()
     {
@@ -104,7 +130,7 @@ private slots:
         QCOMPARE(Form1->font().family(), QStringLiteral("MS Sans Serif"));
         QCOMPARE(Form1->font().pointSize(), 8);
         QCOMPARE(Form1->palette().color(QPalette::WindowText), QColor(0, 0, 128));
-        QCOMPARE(Form1->CBox_Empty->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+        QCOMPARE(control<QCheckBox>("CBox_Empty")->palette().color(QPalette::WindowText), QColor(0, 0, 128));
 
         // The program's icon, drawn, on every window.
         const QImage icon = QApplication::windowIcon().pixmap(32, 32).toImage();
@@ -174,30 +200,30 @@ private slots:
     void folderGroupSettings()
     {
         // First file selected, in case-blind order.
-        QCOMPARE(Form1->FLBox->FileName(), tree.path(QStringLiteral("A.html")));
-        QVERIFY(Form1->Edit_Path->isReadOnly());
-        QCOMPARE(Form1->Edit_Mask->maxLength(), 8);
-        QCOMPARE(Form1->Edit_Mask->palette().color(QPalette::Base), QColor(0xE0, 0xE0, 0xE0));
-        for (QWidget* control : {static_cast<QWidget*>(Form1->DLBox), static_cast<QWidget*>(Form1->FLBox),
-                                 static_cast<QWidget*>(Form1->Edit_Path)})
+        QCOMPARE(control<sveltra::FileListBox>("FLBox")->FileName(), tree.path(QStringLiteral("A.html")));
+        QVERIFY(control<QLineEdit>("Edit_Path")->isReadOnly());
+        QCOMPARE(control<QLineEdit>("Edit_Mask")->maxLength(), 8);
+        QCOMPARE(control<QLineEdit>("Edit_Mask")->palette().color(QPalette::Base), QColor(0xE0, 0xE0, 0xE0));
+        for (QWidget* control : {static_cast<QWidget*>(control<QWidget>("DLBox")), static_cast<QWidget*>(control<sveltra::FileListBox>("FLBox")),
+                                 static_cast<QWidget*>(control<QLineEdit>("Edit_Path"))})
             QCOMPARE(control->palette().color(QPalette::Base), Form1->palette().color(QPalette::Window));
         // Their hints exist but never show.
-        for (QWidget* control : {static_cast<QWidget*>(Form1->DCBox), static_cast<QWidget*>(Form1->DLBox),
-                                 static_cast<QWidget*>(Form1->FLBox)}) {
+        for (QWidget* control : {static_cast<QWidget*>(control<QWidget>("DCBox")), static_cast<QWidget*>(control<QWidget>("DLBox")),
+                                 static_cast<QWidget*>(control<sveltra::FileListBox>("FLBox"))}) {
             QVERIFY(!control->property("hint").toString().isEmpty());
             QVERIFY(control->toolTip().isEmpty());
         }
         const bool ticks[] = {true, true, true, true, false};
-        const QCheckBox* boxes[] = {Form1->CBox_Probels, Form1->CBox_Probels2, Form1->CBox_Comments,
-                                    Form1->CBox_Empty, Form1->CBox_Return};
+        const QCheckBox* boxes[] = {control<QCheckBox>("CBox_Probels"), control<QCheckBox>("CBox_Probels2"), control<QCheckBox>("CBox_Comments"),
+                                    control<QCheckBox>("CBox_Empty"), control<QCheckBox>("CBox_Return")};
         for (int i = 0; i < 5; ++i)
             QCOMPARE(boxes[i]->isChecked(), ticks[i]);
     }
 
     void toolBarLiesInFrontOfItsFrame()
     {
-        const QPoint inFrame = Form1->GBox_But->geometry().topLeft() + QPoint(2 + 50 + 21, 7 + 11);
-        QCOMPARE(Form1->childAt(inFrame), Form1->TBut_One);
+        const QPoint inFrame = control<QGroupBox>("GBox_But")->geometry().topLeft() + QPoint(2 + 50 + 21, 7 + 11);
+        QCOMPARE(Form1->childAt(inFrame), control<QToolButton>("TBut_One"));
     }
 
     void tabOrder()
@@ -205,13 +231,13 @@ private slots:
         const QStringList expected{"FLBox", "Edit_Path", "Edit_Mask", "DCBox", "DLBox", "CBox_Probels",
                                    "CBox_Empty", "CBox_Comments", "CBox_Return", "CBox_Probels2"};
         QStringList chain;
-        QWidget* next = Form1->FLBox;
+        QWidget* next = control<sveltra::FileListBox>("FLBox");
         do {
             if (next->focusPolicy() & Qt::TabFocus && next->window() == Form1 && !next->objectName().isEmpty() &&
                 next->objectName() != QLatin1String("TForm1"))
                 chain << next->objectName();
             next = next->nextInFocusChain();
-        } while (next != Form1->FLBox && chain.size() < 40);
+        } while (next != control<sveltra::FileListBox>("FLBox") && chain.size() < 40);
         QCOMPARE(chain, expected);
     }
 
@@ -299,13 +325,11 @@ private slots:
         QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     }
 
-    // Last but one: builds the windows anew in a folder that is gone.
+    // Builds the windows anew in a folder that is gone.
     void errorInTheMainWindowsCreationIsShownAndStartUpGoesOn()
     {
         CurrentFolderGuard back;
-        delete Form3;
-        delete Form2;
-        delete Form1;
+        deleteWindows();
         desktop.clear();
         {
             TempFolder doomed;
@@ -318,44 +342,38 @@ private slots:
         QVERIFY(!Form2->isVisible() && !Form3->isVisible());
         sveltra::ShowWindow(Form1);
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
-        QCOMPARE(Form1->Lab_Count->text(), QStringLiteral("Всего 250 файла(ов)"));
+        // The path and count show the lists as they are: no folder, no files.
+        QCOMPARE(control<QLineEdit>("Edit_Path")->text(), QString());
+        QCOMPARE(control<QLabel>("Lab_Count")->text(), QStringLiteral("Всего 0 файла(ов)"));
         QCOMPARE(desktop.errors.size(), 1);
 
         // The file commands still work: nothing is selected, and they say so.
-        QTest::mouseClick(Form1->TBut_One, Qt::LeftButton);
+        QTest::mouseClick(control<QToolButton>("TBut_One"), Qt::LeftButton);
         QCOMPARE(desktop.messages, QStringList{QStringLiteral("Выберите файл для оптимизации !")});
         QCOMPARE(desktop.errors.size(), 1);
     }
 
-    // Last: runs the message loop to its end.
+    // Runs the message loop to its end.
     void closingTheMainWindowEndsTheProgramOthersOnlyHide()
     {
-        QVERIFY(QDir::setCurrent(tree.root()));
         sveltra::ShowWindow(Form2);
         sveltra::ShowWindow(Form3);
         bool escapeSent = false;
-        QTimer::singleShot(0, this, [] { QVERIFY(Form2->close()); });
-        QTimer::singleShot(50, this, [&] {
-            QVERIFY(!Form2->isVisible());
+        QTimer::singleShot(0, this, [&] {
+            QVERIFY(Form2->close());
+            QVERIFY(Form2 && !Form2->isVisible());
             sveltra::ShowWindow(Form2);
             // The user goes back to the main window and types Escape there.
             sveltra::ShowWindow(Form1);
             QVERIFY(QTest::qWaitForWindowActive(Form1));
-            Form1->Edit_Mask->setFocus();
+            control<QLineEdit>("Edit_Mask")->setFocus();
             escapeSent = true;
-            QTest::keyClick(Form1->Edit_Mask, Qt::Key_Escape);
+            QTest::keyClick(control<QLineEdit>("Edit_Mask"), Qt::Key_Escape);
         });
         QTimer::singleShot(10000, this, [] { QCoreApplication::exit(1); });
         QCOMPARE(QApplication::exec(), 0);
         QVERIFY(escapeSent);
         QVERIFY(!Form1->isVisible());
-    }
-
-    void cleanupTestCase()
-    {
-        delete Form3;
-        delete Form2;
-        delete Form1;
     }
 
 private:

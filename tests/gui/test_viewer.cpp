@@ -7,6 +7,7 @@
 #include "Startup.h"
 #include "Unit1.h"
 #include "Unit3.h"
+#include "support/FindWidget.h"
 #include "support/IndependentLayout.h"
 #include "support/RecordingDesktop.h"
 
@@ -103,6 +104,7 @@ private:
         return child;
     }
     sveltra::PlainTextView* Text() const { return Child<sveltra::PlainTextView>("REdit"); }
+    sveltra::FileListBox* FileList() const { return sveltra::test::FindWidget<sveltra::FileListBox>(Form1, "FLBox"); }
     QString SizeLabel() const { return Child<QLabel>("Lab_Size")->text(); }
     QString CountLabel() const { return Child<QLabel>("Lab_SCount")->text(); }
 
@@ -136,13 +138,13 @@ void ViewerTest::List(const std::vector<std::pair<QString, QByteArray>>& files)
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(bytes), bytes.size());
     }
-    Form1->FLBox->SetDirectory(folder_->path());
-    QCOMPARE(Form1->FLBox->Count(), int(files.size()));
+    FileList()->SetDirectory(folder_->path());
+    QCOMPARE(FileList()->Count(), int(files.size()));
 }
 
 void ViewerTest::ViewSelected(int index)
 {
-    Form1->FLBox->SetItemIndex(index);
+    FileList()->SetItemIndex(index);
     sveltra::runGuarded(Form1, [] { Form1->TBut_TextClick(); });
 }
 
@@ -427,25 +429,25 @@ void ViewerTest::previousAndNextStepThroughTheList()
     QCOMPARE(Text()->toPlainText(), QStringLiteral("A"));
     Child<QToolButton>("TBut_Prev")->click();
     QCOMPARE(desktop_.beeps, 1);
-    QCOMPARE(Form1->FLBox->ItemIndex(), 0);
+    QCOMPARE(FileList()->ItemIndex(), 0);
     QCOMPARE(Text()->toPlainText(), QStringLiteral("A"));
 
     Child<QToolButton>("TBut_Next")->click();
-    QCOMPARE(Form1->FLBox->FileName(), PathOf(QStringLiteral("b.htm")));
+    QCOMPARE(FileList()->FileName(), PathOf(QStringLiteral("b.htm")));
     QCOMPARE(Form3->windowTitle(), Caption(PathOf(QStringLiteral("b.htm"))));
     QCOMPARE(Text()->toPlainText(), QStringLiteral("B"));
 
     Child<QAction>("N_Next")->trigger();
-    QCOMPARE(Form1->FLBox->FileName(), PathOf(QStringLiteral("c.htm")));
+    QCOMPARE(FileList()->FileName(), PathOf(QStringLiteral("c.htm")));
     QCOMPARE(Text()->toPlainText(), QStringLiteral("C"));
 
     Child<QAction>("N_Next")->trigger();
     QCOMPARE(desktop_.beeps, 2);
-    QCOMPARE(Form1->FLBox->ItemIndex(), 2);
+    QCOMPARE(FileList()->ItemIndex(), 2);
     QCOMPARE(Text()->toPlainText(), QStringLiteral("C"));
 
     Child<QAction>("N_Prev")->trigger();
-    QCOMPARE(Form1->FLBox->FileName(), PathOf(QStringLiteral("b.htm")));
+    QCOMPARE(FileList()->FileName(), PathOf(QStringLiteral("b.htm")));
     QCOMPARE(Text()->toPlainText(), QStringLiteral("B"));
     QCOMPARE(desktop_.beeps, 2);
     QCOMPARE(desktop_.messages, QStringList());
@@ -475,16 +477,16 @@ void ViewerTest::shortcutsComeBeforeTheTextArea()
     // With the modifiers not exactly Ctrl, the key stays with the text area.
     Text()->setCursorPosition(10);
     Press(Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(Form1->FLBox->ItemIndex(), 1);
+    QCOMPARE(FileList()->ItemIndex(), 1);
     QCOMPARE(Text()->selectedText(), QStringLiteral("five "));
 
     Text()->setCursorPosition(10);
     Press(Qt::Key_Left, Qt::ControlModifier);
-    QCOMPARE(Form1->FLBox->ItemIndex(), 0);
+    QCOMPARE(FileList()->ItemIndex(), 0);
     QCOMPARE(Text()->toPlainText(), QStringLiteral("one two three"));
 
     Press(Qt::Key_Right, Qt::ControlModifier);
-    QCOMPARE(Form1->FLBox->ItemIndex(), 1);
+    QCOMPARE(FileList()->ItemIndex(), 1);
     QCOMPARE(Text()->toPlainText(), QStringLiteral("four five six"));
 
     Press(Qt::Key_W, Qt::ControlModifier);
@@ -583,7 +585,7 @@ void ViewerTest::fileDeletedAfterListing()
     Child<QAction>("N_Next")->trigger();
     QCOMPARE(desktop_.messages, QStringList{QStringLiteral("Выберите файл для просмотра !")});
     QCOMPARE(desktop_.errors, QStringList());
-    QCOMPARE(Form1->FLBox->ItemIndex(), 1);
+    QCOMPARE(FileList()->ItemIndex(), 1);
     QCOMPARE(Form3->windowTitle(), caption);
     QCOMPARE(Text()->toPlainText(), QStringLiteral("A\n"));
     QCOMPARE(SizeLabel(), size);
