@@ -10,6 +10,7 @@
 #include "support/FindWidget.h"
 #include "support/IndependentLayout.h"
 #include "support/RecordingDesktop.h"
+#include "support/TempFolder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QScreen>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTextLayout>
 #include <QTest>
 #include <QTimer>
@@ -89,7 +89,7 @@ private slots:
 private:
     // Writes the files into a fresh folder and lists it in the main window.
     void List(const std::vector<std::pair<QString, QByteArray>>& files);
-    QString PathOf(const QString& name) const { return folder_->filePath(name); }
+    QString PathOf(const QString& name) const { return folder_->path(name); }
     // What the main window's "view text" button does.
     void ViewSelected(int index);
     void SetWrap(bool on);
@@ -109,14 +109,13 @@ private:
     QString CountLabel() const { return Child<QLabel>("Lab_SCount")->text(); }
 
     sveltra::test::RecordingDesktop desktop_;
-    QTemporaryDir startFolder_;
-    std::unique_ptr<QTemporaryDir> folder_;
+    sveltra::test::TempFolder startFolder_;
+    std::unique_ptr<sveltra::test::TempFolder> folder_;
 };
 
 void ViewerTest::initTestCase()
 {
-    QVERIFY(startFolder_.isValid());
-    QVERIFY(QDir::setCurrent(startFolder_.path()));
+    QVERIFY(QDir::setCurrent(startFolder_.root()));
     CreateApplicationWindows();
     QVERIFY(Form1 && Form3);
     QVERIFY(!Form3->isVisible());
@@ -127,8 +126,7 @@ void ViewerTest::initTestCase()
 void ViewerTest::init()
 {
     desktop_.clear();
-    folder_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(folder_->isValid());
+    folder_ = std::make_unique<sveltra::test::TempFolder>();
 }
 
 void ViewerTest::List(const std::vector<std::pair<QString, QByteArray>>& files)
@@ -138,7 +136,7 @@ void ViewerTest::List(const std::vector<std::pair<QString, QByteArray>>& files)
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(bytes), bytes.size());
     }
-    FileList()->SetDirectory(folder_->path());
+    FileList()->SetDirectory(folder_->root());
     QCOMPARE(FileList()->Count(), int(files.size()));
 }
 
@@ -458,7 +456,7 @@ void ViewerTest::previousAndNextBeepOnAnEmptyList()
     List({{QStringLiteral("a.htm"), "A"}});
     ViewSelected(0);
     const QString caption = Form3->windowTitle();
-    folder_ = std::make_unique<QTemporaryDir>();
+    folder_ = std::make_unique<sveltra::test::TempFolder>();
     List({});
 
     Child<QAction>("N_Prev")->trigger();
