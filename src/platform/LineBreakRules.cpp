@@ -59,9 +59,34 @@ constexpr NumberStep kNumberSteps[6][6] = {
 
 struct Info {
     Class lineClass = Unknown;
-    bool math = false;         // a mathematical symbol: inside a number it separates like a comma
-    std::uint8_t script = 0;   // as LetterScript()
+    bool math = false;          // a mathematical symbol: inside a number it separates like a comma
+    std::uint8_t script = 0;    // as LetterScript()
+    NumberClass number = Other; // its part in a number, from the two above
 };
+
+constexpr NumberClass NumberClassOf(const Info& info)
+{
+    switch (info.lineClass) {
+    case AL:
+        return info.math ? Separator : Other;
+    case PR:
+    case PO:
+        return PrefixPostfix;
+    case OP:
+    case HY:
+        return OpenHyphen;
+    case NU:
+        return Digit;
+    case SY:
+    case IS:
+        return Separator;
+    case CL:
+    case CP:
+        return Close;
+    default:
+        return Other;
+    }
+}
 
 constexpr int ScriptOf(char16_t c)
 {
@@ -160,36 +185,15 @@ constexpr std::array<Info, 0x10000> BuildTable()
     set(0xFFFD, 0xFFFD, AL);
     for (const char16_t c : {u'+', u'<', u'=', u'>', u'|', u'~', u'\u00AC', u'\u00B1', u'\u00D7', u'\u00F7'})
         table[c].math = true;
-    for (char32_t c = 0; c < 0x10000; ++c)
+    for (char32_t c = 0; c < 0x10000; ++c) {
         table[c].script = std::uint8_t(ScriptOf(char16_t(c)));
+        table[c].number = NumberClassOf(table[c]);
+    }
     return table;
 }
 
 constexpr std::array<Info, 0x10000> kTable = BuildTable();
 
-NumberClass NumberClassOf(const Info& info)
-{
-    switch (info.lineClass) {
-    case AL:
-        return info.math ? Separator : Other;
-    case PR:
-    case PO:
-        return PrefixPostfix;
-    case OP:
-    case HY:
-        return OpenHyphen;
-    case NU:
-        return Digit;
-    case SY:
-    case IS:
-        return Separator;
-    case CL:
-    case CP:
-        return Close;
-    default:
-        return Other;
-    }
-}
 
 } // namespace
 
@@ -248,7 +252,7 @@ bool FindBreakOpportunities(const char16_t* text, std::size_t size, std::vector<
             afterSpace = true;
             continue;
         }
-        const NumberClass number = NumberClassOf(info);
+        const NumberClass number = info.number;
         switch (kNumberSteps[numberLast][number]) {
         case End:
             keepNumberWhole(numberStart);
