@@ -15,9 +15,14 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 namespace sveltra {
 
@@ -41,6 +46,11 @@ constexpr qreal kSlack = 1.05;
 // command that needs the count returns; the others between events.
 constexpr std::chrono::milliseconds kFirstSlice{40};
 constexpr std::chrono::milliseconds kSlice{12};
+
+// From this many characters on, display lines are counted on worker threads,
+// in about this many chunks, so that a worker done early takes another.
+constexpr qsizetype kParallelChars = qsizetype(1) << 18;
+constexpr std::size_t kChunks = 64;
 
 bool EndsLine(char16_t c)
 {
@@ -87,6 +97,40 @@ qsizetype PieceEnd(const QString& text, qsizetype start, qsizetype end)
     return cut;
 }
 
+// Where the pieces of the line from `start` to `end` start.
+void AppendPieceStarts(const QString& text, qsizetype start, qsizetype end, std::vector<qsizetype>& starts)
+{
+    starts.push_back(start);
+    for (qsizetype piece = PieceEnd(text, start, end); piece < end; piece = PieceEnd(text, piece, end))
+        starts.push_back(piece);
+}
+
+// Whether our own line breaker knows every character of `text`: then it
+// breaks the text as the layout would.
+bool AllKnown(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return KnownToLineBreaker(c.unicode()); });
+}
+
+// The display lines Qt's layout makes of `text` at `width`.
+qsizetype LayoutRows(const QString& text, const QFont& font, qreal width)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(false);
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+    }
+    layout.endLayout();
+    return layout.lineCount();
+}
+
 template <typename T>
 void Release(std::vector<T>& v)
 {
@@ -94,6 +138,40 @@ void Release(std::vector<T>& v)
 }
 
 } // namespace
+
+// While workers run, each line is written by the one worker that counts it:
+// its width bound, kind, break bits and count. Break bits of neighbouring
+// lines share words, so the lines around each chunk boundary are analysed
+// before the workers start. Text, line index, glyph measures and advances
+// stay as they are until the workers are joined; pieces_ is the GUI thread's
+// alone, so workers keep their long lines' pieces apart. A worker lays out
+// with a font of its own: Qt's font engines are per thread, and a font's
+// private data caches the engines of the thread that used it last.
+struct PlainTextView::ParallelCount {
+    struct LongLine {
+        qsizetype line = 0;
+        std::vector<qsizetype> starts;
+        std::vector<qsizetype> rows;
+    };
+    std::vector<qsizetype> rows; // per line
+    std::vector<qsizetype> chunkStarts; // first line of each chunk, then the line count
+    std::vector<std::vector<LongLine>> longLines; // per worker
+    std::atomic<std::size_t> nextChunk{0};
+    std::atomic<bool> stop{false};
+
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::size_t running = 0; // guarded by `mutex`
+
+    std::vector<std::thread> workers; // last, so joined before the rest goes
+
+    ~ParallelCount()
+    {
+        stop = true;
+        for (std::thread& worker : workers)
+            worker.join();
+    }
+};
 
 PlainTextView::PlainTextView(QWidget* parent) : QAbstractScrollArea(parent), metrics_(font())
 {
@@ -110,10 +188,12 @@ PlainTextView::PlainTextView(QWidget* parent) : QAbstractScrollArea(parent), met
     fontChanged();
 }
 
-PlainTextView::~PlainTextView() = default;
+PlainTextView::~PlainTextView() { stopCounting(); }
 
 void PlainTextView::setPlainText(QString text)
 {
+    // Workers read the text and its index until they are joined.
+    stopCounting();
     text_ = std::move(text);
     Release(lineStarts_);
     lineStarts_.push_back(0);
@@ -237,10 +317,8 @@ PlainTextView::Pieces* PlainTextView::piecesOf(qsizetype line)
     if (end - start <= kPieceChars)
         return nullptr;
     const auto [it, added] = pieces_.try_emplace(line);
-    if (added) {
-        for (qsizetype piece = start; piece < end; piece = PieceEnd(text_, piece, end))
-            it->second.starts.push_back(piece);
-    }
+    if (added)
+        AppendPieceStarts(text_, start, end, it->second.starts);
     return &it->second;
 }
 
@@ -285,6 +363,11 @@ qreal PlainTextView::pieceX(qsizetype line, qsizetype index)
 }
 
 // ---- Layout and display lines ----
+
+qsizetype PlainTextView::layoutRows(const Piece& piece, qreal width) const
+{
+    return LayoutRows(text_.mid(piece.start, piece.end - piece.start), font(), width);
+}
 
 std::unique_ptr<QTextLayout> PlainTextView::layOut(const Piece& piece, bool forDrawing) const
 {
@@ -364,6 +447,7 @@ void PlainTextView::countAhead()
 
 void PlainTextView::startCounting(qsizetype keepAtTop)
 {
+    stopCounting();
     ensureMeasures();
     if (lineKinds_.empty()) {
         lineKinds_.assign(std::size_t(lineCount()), NotAnalysed);
@@ -376,11 +460,147 @@ void PlainTextView::startCounting(qsizetype keepAtTop)
     counting_->width = wrapWidth();
     counting_->rowStarts.reserve(std::size_t(lineCount()) + 1);
     counting_->keepAtTop = keepAtTop;
+    if (text_.size() >= kParallelChars)
+        startParallel(*counting_);
+}
+
+void PlainTextView::startParallel(Counting& counting)
+{
+    auto parallel = std::make_unique<ParallelCount>();
+    ParallelCount& p = *parallel;
+    const qsizetype lines = lineCount();
+    p.rows.assign(std::size_t(lines), 0);
+    p.chunkStarts.push_back(0);
+    for (std::size_t chunk = 1; chunk < kChunks; ++chunk) {
+        const qsizetype at = qsizetype(double(text_.size()) * double(chunk) / double(kChunks));
+        const qsizetype line = std::lower_bound(lineStarts_.begin(), lineStarts_.end(), at) - lineStarts_.begin();
+        if (line > p.chunkStarts.back() && line < lines)
+            p.chunkStarts.push_back(line);
+    }
+    p.chunkStarts.push_back(lines);
+    // The lines sharing a word of break bits with a chunk boundary are
+    // analysed here, so that no two workers write one word.
+    for (std::size_t i = 1; i + 1 < p.chunkStarts.size(); ++i) {
+        const qsizetype word = lineStart(p.chunkStarts[i]) & ~qsizetype(63);
+        const qsizetype last = lineOf(std::min(word + 63, text_.size()));
+        for (qsizetype line = lineOf(word); line <= last; ++line) {
+            std::uint8_t& kind = lineKinds_[std::size_t(line)];
+            if (kind == NotAnalysed && lineEnd(line) > lineStart(line))
+                kind = analyseLine(line) ? ByBreaker : ByLayout;
+        }
+    }
+    const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+    p.longLines.resize(workers);
+    p.running = workers;
+    const qreal width = counting.width;
+    for (std::size_t worker = 0; worker < workers; ++worker) {
+        // Setting a property, even to the value it has, gives the copy
+        // private data of its own.
+        QFont own = font();
+        own.setWordSpacing(own.wordSpacing());
+        p.workers.emplace_back(
+            [this, &p, worker, width, own = std::move(own)] { countChunks(p, worker, width, own); });
+    }
+    counting.parallel = std::move(parallel);
+}
+
+void PlainTextView::countChunks(ParallelCount& p, std::size_t worker, qreal width, const QFont& font)
+{
+    // Reads only what stays put while workers run (see ParallelCount) and
+    // writes only the lines of the chunks it takes.
+    WrapBreaker breaker(glyphs_->measures());
+    const auto width64 = std::int64_t(std::llround(width * 64));
+    const char16_t* chars = reinterpret_cast<const char16_t*>(text_.constData());
+    std::vector<qsizetype> starts;
+    qsizetype sinceCheck = 0;
+    const auto count = [&](qsizetype line) -> qsizetype {
+        const qsizetype start = lineStart(line);
+        const qsizetype end = lineEnd(line);
+        float& bound = widthBounds_[std::size_t(line)];
+        if (std::isnan(bound))
+            bound = widthBound(lineText(line));
+        if (bound <= width || end == start)
+            return 1;
+        starts.clear();
+        AppendPieceStarts(text_, start, end, starts);
+        const auto pieceEnd = [&](std::size_t i) { return i + 1 < starts.size() ? starts[i + 1] : end; };
+        std::uint8_t& kind = lineKinds_[std::size_t(line)];
+        if (kind == NotAnalysed) {
+            kind = ByBreaker;
+            for (std::size_t i = 0; i < starts.size(); ++i) {
+                const BreakBits bits{breakBits_.data(), runBits_.data(), std::size_t(starts[i])};
+                if (!breaker.Analyse(chars + starts[i], std::size_t(pieceEnd(i) - starts[i]), bits))
+                    kind = ByLayout;
+            }
+        }
+        std::vector<qsizetype> rows;
+        qsizetype total = 0;
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            const qsizetype from = starts[i];
+            const qsizetype size = pieceEnd(i) - from;
+            if (kind == ByBreaker || (starts.size() > 1 && AllKnown(QStringView(text_).mid(from, size)))) {
+                const BreakBits bits{breakBits_.data(), runBits_.data(), std::size_t(from)};
+                rows.push_back(qsizetype(breaker.Rows(chars + from, std::size_t(size), bits, width64)));
+            } else {
+                rows.push_back(LayoutRows(text_.mid(from, size), font, width));
+            }
+            total += rows.back();
+        }
+        if (starts.size() > 1)
+            p.longLines[worker].push_back({line, starts, std::move(rows)});
+        return total;
+    };
+    for (std::size_t chunk = p.nextChunk++; chunk + 1 < p.chunkStarts.size() && !p.stop; chunk = p.nextChunk++) {
+        for (qsizetype line = p.chunkStarts[chunk]; line < p.chunkStarts[chunk + 1]; ++line) {
+            sinceCheck += 16 + (lineEnd(line) - lineStart(line));
+            if (sinceCheck > 65536) {
+                sinceCheck = 0;
+                if (p.stop)
+                    break;
+            }
+            p.rows[std::size_t(line)] = count(line);
+        }
+    }
+    const std::lock_guard lock(p.mutex);
+    --p.running;
+    p.finished.notify_all();
+}
+
+bool PlainTextView::collectUntil(Counting& counting, std::chrono::steady_clock::time_point deadline)
+{
+    ParallelCount& p = *counting.parallel;
+    {
+        // The workers' writes are seen once `running` is seen at 0.
+        std::unique_lock lock(p.mutex);
+        const auto done = [&p] { return p.running == 0; };
+        if (deadline == std::chrono::steady_clock::time_point::max())
+            p.finished.wait(lock, done);
+        else if (!p.finished.wait_until(lock, deadline, done))
+            return false;
+    }
+    for (std::thread& worker : p.workers)
+        worker.join();
+    p.workers.clear();
+    for (auto& lines : p.longLines) {
+        for (ParallelCount::LongLine& long_ : lines) {
+            Pieces& pieces = pieces_[long_.line];
+            if (pieces.starts.empty())
+                pieces.starts = std::move(long_.starts);
+            pieces.rows = std::move(long_.rows);
+        }
+    }
+    for (const qsizetype rows : p.rows)
+        counting.rowStarts.push_back(counting.rowStarts.back() + rows);
+    counting.nextLine = lineCount();
+    counting.parallel.reset();
+    return true;
 }
 
 bool PlainTextView::countUntil(std::chrono::steady_clock::time_point deadline)
 {
     Counting& counting = *counting_;
+    if (counting.parallel)
+        return collectUntil(counting, deadline);
     const qreal width = counting.width;
     const auto width64 = std::int64_t(std::llround(width * 64));
     const qsizetype lines = lineCount();
@@ -448,11 +668,13 @@ qsizetype PlainTextView::rowsOfLine(qsizetype line, qreal width, std::int64_t wi
         kind = analyseLine(line) ? ByBreaker : ByLayout;
     Pieces* pieces = piecesOf(line);
     if (!pieces)
-        return rowsOfPiece(pieceAt(line, 0), kind == ByBreaker, width64);
+        return rowsOfPiece(pieceAt(line, 0), kind == ByBreaker, width, width64);
     qsizetype rows = 0;
     pieces->rows.resize(pieces->starts.size());
     for (std::size_t i = 0; i < pieces->starts.size(); ++i) {
-        pieces->rows[i] = rowsOfPiece(pieceAt(line, qsizetype(i)), kind == ByBreaker, width64);
+        const Piece piece = pieceAt(line, qsizetype(i));
+        const bool byBreaker = kind == ByBreaker || AllKnown(QStringView(text_).mid(piece.start, piece.end - piece.start));
+        pieces->rows[i] = rowsOfPiece(piece, byBreaker, width, width64);
         rows += pieces->rows[i];
     }
     return rows;
@@ -460,18 +682,21 @@ qsizetype PlainTextView::rowsOfLine(qsizetype line, qreal width, std::int64_t wi
 
 bool PlainTextView::analyseLine(qsizetype line)
 {
-    // Each piece is laid out on its own, so it is analysed on its own.
+    // Each piece is laid out on its own, so it is analysed on its own; in a
+    // line with characters the breaker does not know, the pieces without
+    // any are still broken by the breaker.
     const char16_t* chars = reinterpret_cast<const char16_t*>(text_.constData());
+    bool known = true;
     for (qsizetype i = 0, count = pieceCount(line); i < count; ++i) {
         const Piece piece = pieceAt(line, i);
         const BreakBits bits{breakBits_.data(), runBits_.data(), std::size_t(piece.start)};
         if (!breaker_->Analyse(chars + piece.start, std::size_t(piece.end - piece.start), bits))
-            return false;
+            known = false;
     }
-    return true;
+    return known;
 }
 
-qsizetype PlainTextView::rowsOfPiece(const Piece& piece, bool byBreaker, std::int64_t width64)
+qsizetype PlainTextView::rowsOfPiece(const Piece& piece, bool byBreaker, qreal width, std::int64_t width64)
 {
     // Our own breaker breaks exactly where the layout would, for the text it
     // knows; any other piece goes to the layout.
@@ -480,7 +705,8 @@ qsizetype PlainTextView::rowsOfPiece(const Piece& piece, bool byBreaker, std::in
         const BreakBits bits{breakBits_.data(), runBits_.data(), std::size_t(piece.start)};
         return qsizetype(breaker_->Rows(chars, std::size_t(piece.end - piece.start), bits, width64));
     }
-    return layOut(piece, false)->lineCount();
+    // At the width counted for, which with a count made ahead is not the view's.
+    return layoutRows(piece, width);
 }
 
 void PlainTextView::ensureMeasures()
@@ -489,6 +715,12 @@ void PlainTextView::ensureMeasures()
         return;
     glyphs_ = std::make_unique<GlyphTable>(font());
     breaker_ = std::make_unique<WrapBreaker>(glyphs_->measures());
+    // Every advance a width bound may look up, measured here, so that
+    // workers only read them and never call the font metrics.
+    for (char32_t c = 0; c < 0x10000; ++c) {
+        if (Measurable(char16_t(c)))
+            advance(char16_t(c));
+    }
 }
 
 float PlainTextView::advance(char16_t c)
@@ -596,7 +828,7 @@ qsizetype PlainTextView::positionAt(qsizetype row, qreal x)
         if (last < lineEnd(at.line) && last > first)
             --last;
         qsizetype position = std::clamp<qsizetype>(at.piece.start + line.xToCursor(x), first, last);
-        if (position > first && text_[position].isLowSurrogate())
+        if (position > first && text_.at(position).isLowSurrogate())
             --position;
         return position;
     }
@@ -678,13 +910,13 @@ qsizetype PlainTextView::moved(Move move, MoveMode mode)
     case Move::Left:
         if (mode == MoveAnchor && hasSelection())
             return std::min(anchor_, position_);
-        if (position_ >= 2 && text_[position_ - 1].isLowSurrogate() && text_[position_ - 2].isHighSurrogate())
+        if (position_ >= 2 && text_.at(position_ - 1).isLowSurrogate() && text_.at(position_ - 2).isHighSurrogate())
             return position_ - 2;
         return std::max<qsizetype>(0, position_ - 1);
     case Move::Right:
         if (mode == MoveAnchor && hasSelection())
             return std::max(anchor_, position_);
-        if (position_ + 1 < size && text_[position_].isHighSurrogate() && text_[position_ + 1].isLowSurrogate())
+        if (position_ + 1 < size && text_.at(position_).isHighSurrogate() && text_.at(position_ + 1).isLowSurrogate())
             return position_ + 2;
         return std::min(size, position_ + 1);
     case Move::WordLeft:
@@ -745,6 +977,7 @@ void PlainTextView::relayout(qsizetype keepAtTop)
 void PlainTextView::fontChanged()
 {
     const qsizetype top = lineStart(topLine());
+    stopCounting();
     metrics_ = QFontMetricsF(font());
     lineHeight_ = std::max(1, int(std::ceil(metrics_.height())));
     // A tab alone reaches the first tab stop, wherever the layout puts them.
@@ -1065,11 +1298,11 @@ void PlainTextView::mouseDoubleClickEvent(QMouseEvent* event)
     const qsizetype at = positionAtPoint(event->position().toPoint());
     qsizetype from = at;
     qsizetype to = at;
-    while (from > 0 && inWord(text_[from - 1]))
+    while (from > 0 && inWord(text_.at(from - 1)))
         --from;
-    while (to < text_.size() && inWord(text_[to]))
+    while (to < text_.size() && inWord(text_.at(to)))
         ++to;
-    if (from == to && to < text_.size() && text_[to] != u'\n')
+    if (from == to && to < text_.size() && text_.at(to) != u'\n')
         ++to;
     wantedX_ = -1;
     anchor_ = from;

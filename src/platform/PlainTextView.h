@@ -147,7 +147,15 @@ private:
     // counted ahead between events, so that switching wrapping on finds them.
     void countAhead();
     qsizetype rowsOfLine(qsizetype line, qreal width, std::int64_t width64);
-    qsizetype rowsOfPiece(const Piece& piece, bool byBreaker, std::int64_t width64);
+    qsizetype rowsOfPiece(const Piece& piece, bool byBreaker, qreal width, std::int64_t width64);
+    qsizetype layoutRows(const Piece& piece, qreal width) const;
+    // A large text's display lines are counted by worker threads, chunk by
+    // chunk, while this thread goes on handling events.
+    struct Counting;
+    struct ParallelCount;
+    void startParallel(Counting& counting);
+    void countChunks(ParallelCount& parallel, std::size_t worker, qreal width, const QFont& font);
+    bool collectUntil(Counting& counting, std::chrono::steady_clock::time_point deadline);
     bool analyseLine(qsizetype line);
     void ensureMeasures();
     void paintWhileCounting(QPainter& painter, const QRect& clip);
@@ -175,6 +183,8 @@ private:
     // Draws a piece of `line` at `origin`, with its selection and the caret; its advance.
     qreal drawPiece(QPainter& painter, const Piece& piece, qsizetype line, QPointF origin, const QRect& clip);
 
+    // Read through const access only: a detach while workers count would
+    // leave them reading a buffer another copy may free.
     QString text_;
     std::vector<qsizetype> lineStarts_{0};
     std::unordered_map<qsizetype, Pieces> pieces_;
@@ -204,6 +214,7 @@ private:
         std::vector<qsizetype> rowStarts{0};
         qsizetype keepAtTop = 0;
         bool ahead = false; // counted with wrapping off, for when it comes on
+        std::unique_ptr<ParallelCount> parallel; // its workers are joined when it goes
     };
     std::optional<Counting> counting_;
     QBasicTimer countTimer_;

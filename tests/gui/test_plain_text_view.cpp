@@ -5,6 +5,7 @@
 #include "support/IndependentLayout.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QScrollBar>
 #include <QTest>
@@ -48,6 +49,46 @@ int PixelsOf(const QImage& image, QColor colour)
     return count;
 }
 
+// Display lines of `text` at `width` by Qt's layout, a line of more than
+// 4096 characters laid out 4096 at a time, as the view lays out its pieces
+// when each piece ends in a space. Lines come from a few kinds, each laid
+// out once.
+qsizetype PiecewiseRows(const QString& text, const QFont& font, qreal width)
+{
+    QHash<QString, qsizetype> known;
+    const auto rows = [&](const QString& piece) {
+        const auto it = known.constFind(piece);
+        return it != known.cend() ? *it : *known.insert(piece, RowStarts(piece, font, width).size());
+    };
+    qsizetype total = 0;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (line.size() <= 4096) {
+            total += rows(line);
+            continue;
+        }
+        for (qsizetype at = 0; at < line.size(); at += 4096)
+            total += rows(line.mid(at, 4096));
+    }
+    return total;
+}
+
+// `repeats` times: Latin, Cyrillic, CJK and Hangul lines, some wider than
+// the view, and a line of three 4096-character pieces whose middle one is
+// CJK; about 14,700 characters a time.
+QString MixedLines(int repeats)
+{
+    const QString latin = QStringLiteral("wxy ").repeated(1024);
+    const QString cjk = QStringLiteral("中文字 ").repeated(1024);
+    const QString lines = QStringLiteral(
+                              "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt\n"
+                              "Съешь же ещё этих мягких французских булок, да выпей чаю. AVAWAY fiffle 0123456789\n"
+                              "中文字符测试，中文字符测试。日本語のテキストです。한국어 텍스트 中文字符测试，中文字符测试。\n"
+                              "\tTabbed\tline «quotes» — dashes\n\nshort\n") +
+                          QStringLiteral("word ").repeated(400) + QLatin1Char('\n') + latin + cjk + latin +
+                          QLatin1Char('\n');
+    return lines.repeated(repeats);
+}
+
 } // namespace
 
 class PlainTextViewTest : public QObject {
@@ -61,6 +102,8 @@ private slots:
     void displayLineCountAtEveryWidth_data();
     void displayLineCountAtEveryWidth();
     void longLinesAreLaidOutInPieces();
+    void countsStayExactWhateverComesMidCount_data();
+    void countsStayExactWhateverComesMidCount();
     void keyboardSelection_data();
     void keyboardSelection();
     void mouseSelection();
@@ -255,6 +298,48 @@ void PlainTextViewTest::longLinesAreLaidOutInPieces()
     }
     QCOMPARE(view->cursorPosition(), text.size());
     QCOMPARE(view->toPlainText(), text);
+}
+
+void PlainTextViewTest::countsStayExactWhateverComesMidCount_data()
+{
+    QTest::addColumn<int>("repeats");
+
+    QTest::newRow("counted between events") << 2;
+    QTest::newRow("counted on worker threads") << 600; // 8.8 million characters
+}
+
+void PlainTextViewTest::countsStayExactWhateverComesMidCount()
+{
+    QFETCH(int, repeats);
+
+    const QString text = MixedLines(repeats);
+    auto view = Show(QString(), false);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    const auto expected = [&view](const QString& shown) {
+        return PiecewiseRows(shown, view->font(), view->viewport()->width() - 2 * PlainTextView::kMargin);
+    };
+
+    // Counted ahead with wrapping off, then wrapping on.
+    view->setPlainText(text);
+    QTRY_VERIFY_WITH_TIMEOUT(!view->counting(), 60000);
+    view->setWordWrap(true);
+    QVERIFY(view->displayLinesKnown());
+    QCOMPARE(view->displayLineCount(), expected(text));
+
+    // Resized, and resized again before the count for the first width is
+    // done: the count is for the width the view ends up at.
+    view->resize(250, 300);
+    const bool interrupted = view->counting();
+    view->resize(333, 300);
+    QCOMPARE(view->displayLineCount(), expected(text));
+    if (repeats > 2)
+        QVERIFY(interrupted); // or the text is too small to test this here
+
+    // A new text in the middle of a count.
+    view->resize(420, 300);
+    const QString other = MixedLines(repeats / 2 + 1);
+    view->setPlainText(other);
+    QCOMPARE(view->displayLineCount(), expected(other));
 }
 
 void PlainTextViewTest::keyboardSelection_data()
