@@ -7,6 +7,7 @@
 // flushed once. A run killed at any moment leaves each output file whole,
 // old or new.
 
+#include "BatchLimits.h"
 #include "PinnedFile.h"
 
 #include <cstddef>
@@ -22,10 +23,7 @@ namespace sveltra {
 
 class OutputBatch {
 public:
-    struct Limits {
-        std::size_t bytes = std::size_t{32} << 20; // written but not yet flushed
-        std::size_t files = 128;                   // open temporary files
-    };
+    using Limits = BatchLimits;
     // Told, in the order the files were given, how each ended.
     class Listener {
     public:

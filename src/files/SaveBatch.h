@@ -10,6 +10,7 @@
 // next group. The listener still hears of every file on the caller's thread,
 // in the order the files were given.
 
+#include "BatchLimits.h"
 #include "PinnedFile.h"
 #include "Replacement.h"
 
@@ -25,10 +26,7 @@ namespace sveltra {
 
 class SaveBatch {
 public:
-    struct Limits {
-        std::size_t bytes = std::size_t{32} << 20; // written but not yet flushed
-        std::size_t files = 128;                   // open temporary files
-    };
+    using Limits = BatchLimits;
     // Told, in the order the files were given, how each pending file ended
     // once its group was put in place and flushed.
     class Listener {

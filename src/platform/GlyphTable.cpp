@@ -16,8 +16,9 @@ namespace {
 // Qt's layout measures in 1/64 pixel and rounds to it.
 std::int32_t ToLayoutUnits(qreal pixels) { return std::int32_t(std::llround(pixels * 64)); }
 
-// Where the layout puts the first tab stop: a tab alone reaches it.
-qreal TabStop(const QFont& font)
+} // namespace
+
+qreal FirstTabStop(const QFont& font)
 {
     QTextLayout tab(QStringLiteral("\t"), font);
     QTextOption option(Qt::AlignLeft);
@@ -30,8 +31,6 @@ qreal TabStop(const QFont& font)
     tab.endLayout();
     return line.horizontalAdvance();
 }
-
-} // namespace
 
 GlyphTable::GlyphTable(const QFont& font) : advance_(0x10000, kNoAdvance), overhang_(0x10000, 0)
 {
@@ -47,7 +46,7 @@ GlyphTable::GlyphTable(const QFont& font) : advance_(0x10000, kNoAdvance), overh
     measures_.advance = advance_.data();
     measures_.overhang = overhang_.data();
     measures_.largestOverhang = std::max(0, -ToLayoutUnits(metrics.minRightBearing()));
-    measures_.tabStop = std::max<std::int64_t>(1, ToLayoutUnits(TabStop(font)));
+    measures_.tabStop = std::max<std::int64_t>(1, ToLayoutUnits(FirstTabStop(font)));
 }
 
 } // namespace sveltra

@@ -11,6 +11,10 @@
 
 namespace sveltra {
 
+// Where Qt's layout puts the first tab stop for `font`, in pixels: a tab
+// alone on a line reaches it.
+qreal FirstTabStop(const QFont& font);
+
 class GlyphTable {
 public:
     // `font` as the text is laid out in: unkerned and unshaped, or the

@@ -980,17 +980,7 @@ void PlainTextView::fontChanged()
     stopCounting();
     metrics_ = QFontMetricsF(font());
     lineHeight_ = std::max(1, int(std::ceil(metrics_.height())));
-    // A tab alone reaches the first tab stop, wherever the layout puts them.
-    QTextLayout tab(QStringLiteral("\t"), font());
-    QTextOption option(Qt::AlignLeft);
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setFlags(QTextOption::IncludeTrailingSpaces);
-    tab.setTextOption(option);
-    tab.beginLayout();
-    QTextLine line = tab.createLine();
-    line.setLineWidth(kUnbounded);
-    tab.endLayout();
-    tabStop_ = std::max<qreal>(1, line.horizontalAdvance());
+    tabStop_ = std::max<qreal>(1, FirstTabStop(font()));
     Release(advances_);
     Release(widthBounds_);
     stopCounting();
