@@ -49,6 +49,8 @@ public:
     // The save still reads the old file's attributes (and, for a rewrite in
     // place, its bytes) through the descriptor; a batch closes it after that.
     void CloseRead() { fd_ = FileDescriptor(-1); }
+    // Hands the read descriptor over, for a caller that closes it elsewhere.
+    FileDescriptor TakeRead() { return std::move(fd_); }
 
     const std::string& Path() const { return path_; }
     const OpenFolder& Folder() const { return *folder_; }

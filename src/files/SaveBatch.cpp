@@ -9,26 +9,39 @@
 #include <unistd.h>
 
 namespace sveltra {
+namespace {
+
+// Enough closes waiting on the device at once to keep it busy; they are
+// threads that sleep, not work for the processor.
+constexpr std::size_t kReleasingThreads = 8;
+
+// A pending file holds two descriptors, and a group's worth of old files
+// can be alive in each of three places (pending, being put in place, waiting
+// to be closed): stay well inside the process's limit, leaving room for the
+// folders, the closing threads and the rest.
+BatchLimits FitToOpenFiles(BatchLimits limits)
+{
+    struct rlimit open {};
+    if (::getrlimit(RLIMIT_NOFILE, &open) == 0 && open.rlim_cur != RLIM_INFINITY) {
+        const std::size_t room = open.rlim_cur > 128 ? (open.rlim_cur - 64 - kReleasingThreads) / 6 : 1;
+        limits.files = std::max<std::size_t>(1, std::min(limits.files, room));
+    }
+    return limits;
+}
+
+} // namespace
 
 SaveBatch::SaveBatch(Listener& listener, OnFailure onFailure) : SaveBatch(listener, onFailure, Limits{}) {}
 
 SaveBatch::SaveBatch(Listener& listener, OnFailure onFailure, Limits limits)
-    : listener_(listener), onFailure_(onFailure), limits_(limits)
+    : listener_(listener), onFailure_(onFailure), limits_(FitToOpenFiles(limits)),
+      releaser_(kReleasingThreads, limits_.files)
 {
-    // A pending file holds two descriptors, and three groups can be alive at
-    // once (pending, being put in place, being closed): stay well inside the
-    // process's limit, leaving room for the folders and the rest.
-    struct rlimit open {};
-    if (::getrlimit(RLIMIT_NOFILE, &open) == 0 && open.rlim_cur != RLIM_INFINITY) {
-        const std::size_t room = open.rlim_cur > 128 ? (open.rlim_cur - 64) / 6 : 1;
-        limits_.files = std::max<std::size_t>(1, std::min(limits_.files, room));
-    }
 }
 
 SaveBatch::~SaveBatch()
 {
     if (putting_.valid()) putting_.wait();
-    if (releasing_.valid()) releasing_.wait();
 }
 
 bool SaveBatch::Save(PinnedFile file, std::string_view bytes)
@@ -41,8 +54,8 @@ bool SaveBatch::Save(PinnedFile file, std::string_view bytes)
         return false;
     }
     // The read descriptor stays open until the group is collected: the old
-    // file is then freed by that close, on this thread, and not inside the
-    // rename on the thread that puts names in place.
+    // file is then freed by that close, among the releasing threads, and not
+    // inside the rename on the thread that puts names in place.
     pending_.push_back({std::move(file), std::move(replacement), bytes.size()});
     pendingBytes_ += bytes.size();
     if (pending_.size() >= limits_.files || pendingBytes_ >= limits_.bytes) Commit();
@@ -57,21 +70,11 @@ void SaveBatch::Commit()
     group->errors.resize(group->files.size());
     pendingBytes_ = 0;
 
-    // One flush per file system holds every temporary file of the group: a
-    // flush per file costs a journal commit each.
-    std::vector<dev_t> devices;
-    bool flushed = true;
-    for (const Pending& p : group->files) {
-        if (std::find(devices.begin(), devices.end(), p.file.Folder().info.st_dev) != devices.end()) continue;
-        devices.push_back(p.file.Folder().info.st_dev);
-        if (::syncfs(p.replacement.TempFd()) != 0) flushed = false;
-    }
-
     // One group at a time is put in place; its events come before this one's.
     Collect();
     if (stopped_) return; // the failure before it drops this group too
     inFlight_ = std::move(group);
-    putting_ = std::async(std::launch::async, &SaveBatch::PutGroupInPlace, std::ref(*inFlight_), flushed,
+    putting_ = std::async(std::launch::async, &SaveBatch::PutGroupInPlace, std::ref(*inFlight_),
                           onFailure_ == OnFailure::Stop);
 }
 
@@ -79,13 +82,22 @@ bool SaveBatch::Finish()
 {
     Commit();
     Collect();
-    if (releasing_.valid()) releasing_.wait();
     if (stopped_) pending_.clear();
     return !stopped_;
 }
 
-void SaveBatch::PutGroupInPlace(Group& group, bool flushed, bool stopAtFailure)
+void SaveBatch::PutGroupInPlace(Group& group, bool stopAtFailure)
 {
+    // One flush per file system holds every temporary file of the group: a
+    // flush per file costs a journal commit each.
+    std::vector<dev_t> devices;
+    bool flushed = true;
+    for (const Pending& p : group.files) {
+        if (std::find(devices.begin(), devices.end(), p.file.Folder().info.st_dev) != devices.end()) continue;
+        devices.push_back(p.file.Folder().info.st_dev);
+        if (::syncfs(p.replacement.TempFd()) != 0) flushed = false;
+    }
+
     std::vector<const OpenFolder*> folders;
     for (; group.done < group.files.size(); ++group.done) {
         Pending& p = group.files[group.done];
@@ -122,10 +134,10 @@ void SaveBatch::Collect()
             listener_.Committed(group->files[i].file, group->files[i].newSize);
         }
     }
-    // Closing the old files frees them, which waits on the file system;
-    // that wait overlaps the next groups on a thread of its own.
-    if (releasing_.valid()) releasing_.wait();
-    releasing_ = std::async(std::launch::async, [doomed = std::move(group)]() mutable { doomed.reset(); });
+    std::vector<FileDescriptor> oldFiles;
+    oldFiles.reserve(group->done);
+    for (std::size_t i = 0; i < group->done; ++i) oldFiles.push_back(group->files[i].file.TakeRead());
+    releaser_.Release(std::move(oldFiles));
 }
 
 } // namespace sveltra

@@ -5,12 +5,14 @@
 // together, then each takes its name, then each folder is flushed once.
 // Files that must be rewritten in place are saved on their own, in turn.
 //
-// Putting a group's names in place (a rename per file, the costliest call)
-// runs on a second thread while the caller reads, optimizes and writes the
-// next group. The listener still hears of every file on the caller's thread,
-// in the order the files were given.
+// Flushing a group and putting its names in place (a rename per file, the
+// costliest call) run on a second thread while the caller reads, optimizes
+// and writes the next group; the old files are closed, which frees them, on
+// threads of a FileReleaser. The listener still hears of every file on the
+// caller's thread, in the order the files were given.
 
 #include "BatchLimits.h"
+#include "FileReleaser.h"
 #include "PinnedFile.h"
 #include "Replacement.h"
 
@@ -76,7 +78,7 @@ private:
 
     // Waits for the group in flight, if any, and tells the listener.
     void Collect();
-    static void PutGroupInPlace(Group& group, bool flushed, bool stopAtFailure);
+    static void PutGroupInPlace(Group& group, bool stopAtFailure);
 
     Listener& listener_;
     OnFailure onFailure_;
@@ -85,7 +87,7 @@ private:
     std::size_t pendingBytes_ = 0;
     std::unique_ptr<Group> inFlight_;
     std::future<void> putting_;
-    std::future<void> releasing_; // the group before, being closed
+    FileReleaser releaser_;
     bool stopped_ = false;
 };
 

@@ -1,0 +1,60 @@
+#include "FileReleaser.h"
+
+#include <algorithm>
+
+namespace sveltra {
+
+FileReleaser::FileReleaser(std::size_t threads, std::size_t queued)
+    : threadCount_(std::max<std::size_t>(1, threads)), queuedLimit_(std::max<std::size_t>(1, queued))
+{
+}
+
+FileReleaser::~FileReleaser()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+}
+
+void FileReleaser::Release(std::vector<FileDescriptor> files)
+{
+    std::unique_lock lock(mutex_);
+    if (threads_.empty()) {
+        threads_.reserve(threadCount_);
+        for (std::size_t i = 0; i < threadCount_; ++i) threads_.emplace_back(&FileReleaser::Work, this);
+    }
+    for (FileDescriptor& file : files) {
+        if (file.get() < 0) continue;
+        space_.wait(lock, [this] { return queue_.size() < queuedLimit_; });
+        queue_.push_back(std::move(file));
+        work_.notify_one();
+    }
+}
+
+void FileReleaser::Wait()
+{
+    std::unique_lock lock(mutex_);
+    space_.wait(lock, [this] { return queue_.empty() && closing_ == 0; });
+}
+
+void FileReleaser::Work()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (queue_.empty()) return; // stopping, and nothing left
+        FileDescriptor file = std::move(queue_.front());
+        queue_.pop_front();
+        ++closing_;
+        lock.unlock();
+        file.close();
+        lock.lock();
+        --closing_;
+        space_.notify_all();
+    }
+}
+
+} // namespace sveltra
