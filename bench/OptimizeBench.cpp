@@ -66,6 +66,7 @@ void OptimizeFileCopy(benchmark::State& state, ActionFlags flags)
     const std::string& text = FileText();
     const std::string copy = std::string(std::getenv("SVELTRA_BENCH_FILE")) + ".bench-copy";
     sveltra::LineList workList;
+    std::ofstream(copy, std::ios::binary).flush(); // a save replaces a file that is there
     for (auto _ : state) {
         state.PauseTiming();
         sveltra::ReplaceFileContent(copy, text);

@@ -29,19 +29,24 @@ fi
 
 seconds() { /usr/bin/time -f %e -o "$work/t" "$@" >/dev/null 2>&1; cat "$work/t"; }
 
+# Beside cp -r + sync, rm -rf + sync of a copy: replacing a file frees the old
+# one, and on a disk that discards freed blocks that alone can cost more than
+# the copy; it is the floor under any run that replaces every file.
 compare() {  # name folder [sveltra-cli options]
   local name="$1" folder="$2"; shift 2
-  local best_cp="" best_cli=""
+  local best_cp="" best_cli="" best_rm=""
   for _ in $(seq "$runs"); do
     rm -rf "$work/cp" "$work/run"; cp -r "$folder" "$work/run"; sync
-    local a b
+    local a b c
     a=$(seconds sh -c 'cp -r "$1" "$2" && sync' sh "$folder" "$work/cp")
     b=$(seconds "$cli" --mask '*' "$@" "$work/run")
+    c=$(seconds sh -c 'rm -rf "$1" && sync' sh "$work/cp")
     best_cp=$(awk -v a="$a" -v b="$best_cp" 'BEGIN { print (b == "" || a < b) ? a : b }')
     best_cli=$(awk -v a="$b" -v b="$best_cli" 'BEGIN { print (b == "" || a < b) ? a : b }')
+    best_rm=$(awk -v a="$c" -v b="$best_rm" 'BEGIN { print (b == "" || a < b) ? a : b }')
   done
-  awk -v n="$name" -v c="$best_cp" -v s="$best_cli" \
-    'BEGIN { printf "%-28s cp -r + sync %6.2f s   sveltra-cli %6.2f s   ratio %.1f\n", n, c, s, s / (c > 0 ? c : 0.01) }'
+  awk -v n="$name" -v c="$best_cp" -v s="$best_cli" -v r="$best_rm" \
+    'BEGIN { d = c > 0 ? c : 0.01; printf "%-28s cp -r + sync %6.2f s   sveltra-cli %6.2f s   ratio %.1f   (rm -rf + sync %6.2f s, ratio %.1f)\n", n, c, s, s / d, r, r / d }'
   rm -rf "$work/cp" "$work/run"
 }
 

@@ -316,5 +316,24 @@ TEST_F(SaveGuarantees, FailureAtCommitStopsAFileRewrittenInPlaceAfterIt)
     }
 }
 
+// Every byte of a large file lands in its place, and a file that shrank after
+// it was opened is a read error, not a short text.
+TEST_F(SaveGuarantees, LargeFileIsReadWholeOrNotAtAll)
+{
+    std::string bytes(std::size_t{21} << 20 | 77, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + (i * 7 + i / 4093) % 26);
+    for (const std::size_t keep : {bytes.size(), std::size_t{3} << 20, bytes.size() - 1}) {
+        SCOPED_TRACE(keep);
+        const std::string path = PathOf("large.html");
+        WriteFileBytes(path, bytes);
+        PinnedFile file = PinnedFile::OpenNamed(path);
+        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(keep)), 0);
+        if (keep == bytes.size())
+            EXPECT_TRUE(file.Read() == bytes);
+        else
+            EXPECT_THROW(file.Read(), EReadError);
+    }
+}
+
 } // namespace
 } // namespace sveltra::test
