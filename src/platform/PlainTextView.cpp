@@ -28,10 +28,6 @@ namespace sveltra {
 
 namespace {
 
-// The most characters laid out at once, and how far back from that limit a
-// cut looks for a space.
-constexpr qsizetype kPieceChars = 4096;
-constexpr qsizetype kCutSearch = 256;
 // The line width of a layout that does not wrap: wider than any piece.
 constexpr qreal kUnbounded = 4e6;
 constexpr float kUnknown = std::numeric_limits<float>::infinity();
@@ -51,11 +47,6 @@ constexpr std::chrono::milliseconds kSlice{12};
 // in about this many chunks, so that a worker done early takes another.
 constexpr qsizetype kParallelChars = qsizetype(1) << 18;
 constexpr std::size_t kChunks = 64;
-
-bool EndsLine(char16_t c)
-{
-    return c <= u'\r' ? c == u'\n' || c == u'\r' : (c & 0xFFFE) == 0x2028;
-}
 
 // Characters whose room in a line is their own advance: no joining, no
 // reordering, no controls. A line of other characters has to be laid out to
@@ -77,32 +68,6 @@ bool Measurable(char16_t c)
     if (c >= 0x20A0 && c <= 0x218F) // currency, letter-like, number forms
         return true;
     return c == 0x2400 || c == 0xFFFD;
-}
-
-// Where the piece that starts at `start` ends, in a line that ends at `end`.
-// A cut goes after a space near the limit when there is one, where wrapping
-// would mostly break anyway, and never inside a surrogate pair or before a mark.
-qsizetype PieceEnd(const QString& text, qsizetype start, qsizetype end)
-{
-    if (end - start <= kPieceChars)
-        return end;
-    const qsizetype limit = start + kPieceChars;
-    for (qsizetype cut = limit; cut > limit - kCutSearch; --cut) {
-        if (text[cut - 1] == u' ')
-            return cut;
-    }
-    qsizetype cut = limit;
-    while (cut > limit - kCutSearch && (text[cut].isLowSurrogate() || text[cut].isMark()))
-        --cut;
-    return cut;
-}
-
-// Where the pieces of the line from `start` to `end` start.
-void AppendPieceStarts(const QString& text, qsizetype start, qsizetype end, std::vector<qsizetype>& starts)
-{
-    starts.push_back(start);
-    for (qsizetype piece = PieceEnd(text, start, end); piece < end; piece = PieceEnd(text, piece, end))
-        starts.push_back(piece);
 }
 
 // Whether our own line breaker knows every character of `text`: then it
@@ -143,10 +108,11 @@ void Release(std::vector<T>& v)
 // its width bound, kind, break bits and count. Break bits of neighbouring
 // lines share words, so the lines around each chunk boundary are analysed
 // before the workers start. Text, line index, glyph measures and advances
-// stay as they are until the workers are joined; pieces_ is the GUI thread's
-// alone, so workers keep their long lines' pieces apart. A worker lays out
-// with a font of its own: Qt's font engines are per thread, and a font's
-// private data caches the engines of the thread that used it last.
+// stay as they are until the workers are joined; the kept pieces of lines
+// and pieceRows_ are the GUI thread's alone, so workers keep their long
+// lines' pieces apart. A worker lays out with a font of its own: Qt's font
+// engines are per thread, and a font's private data caches the engines of
+// the thread that used it last.
 struct PlainTextView::ParallelCount {
     struct LongLine {
         qsizetype line = 0;
@@ -194,49 +160,18 @@ void PlainTextView::setPlainText(QString text)
 {
     // Workers read the text and its index until they are joined.
     stopCounting();
-    text_ = std::move(text);
-    Release(lineStarts_);
-    lineStarts_.push_back(0);
-
-    // One pass over the text: every line break becomes LF, in place, and the
-    // start of the line after it is noted.
-    qsizetype longestLength = 0;
-    longestLine_ = 0;
-    const qsizetype size = text_.size();
-    if (size > 0) {
-        char16_t* chars = reinterpret_cast<char16_t*>(text_.data());
-        qsizetype out = 0;
-        for (qsizetype in = 0; in < size; ++in) {
-            const char16_t c = chars[in];
-            if (!EndsLine(c)) [[likely]] {
-                chars[out++] = c;
-                continue;
-            }
-            if (c == u'\r' && in + 1 < size && chars[in + 1] == u'\n')
-                ++in;
-            if (out - lineStarts_.back() > longestLength) {
-                longestLength = out - lineStarts_.back();
-                longestLine_ = lineCount() - 1;
-            }
-            chars[out++] = u'\n';
-            lineStarts_.push_back(out);
-        }
-        if (out - lineStarts_.back() > longestLength)
-            longestLine_ = lineCount() - 1;
-        if (out < size)
-            text_.truncate(out);
-    }
-    lineStarts_.shrink_to_fit();
+    lines_.setText(std::move(text));
 
     stopCounting();
-    pieces_.clear();
+    pieceX_.clear();
+    pieceRows_.clear();
     Release(widthBounds_);
     Release(rowStarts_);
     Release(lineKinds_);
     Release(breakBits_);
     Release(runBits_);
     countedWidth_ = -1;
-    widest_ = estimateWidth(lineText(longestLine_));
+    widest_ = estimateWidth(lines_.lineText(lines_.longestLine()));
     position_ = anchor_ = 0;
     wantedX_ = -1;
     horizontalScrollBar()->setValue(0);
@@ -246,16 +181,13 @@ void PlainTextView::setPlainText(QString text)
 
 void PlainTextView::clear() { setPlainText(QString()); }
 
-QStringView PlainTextView::lineText(qsizetype line) const
-{
-    return QStringView(text_).mid(lineStart(line), lineEnd(line) - lineStart(line));
-}
+QStringView PlainTextView::lineText(qsizetype line) const { return lines_.lineText(line); }
 
 void PlainTextView::setWordWrap(bool on)
 {
     if (on == wrap_)
         return;
-    const qsizetype top = lineStart(topLine());
+    const qsizetype top = lines_.lineStart(topLine());
     wrap_ = on;
     horizontalScrollBar()->setValue(0);
     if (on && counting_ && counting_->width == wrapWidth()) {
@@ -281,13 +213,13 @@ bool PlainTextView::displayLinesKnown() const { return !wrap_ || (!counting_ && 
 void PlainTextView::setCursorPosition(qsizetype position, MoveMode mode)
 {
     wantedX_ = -1;
-    moveCaret(std::clamp<qsizetype>(position, 0, text_.size()), mode);
+    moveCaret(std::clamp<qsizetype>(position, 0, lines_.size()), mode);
 }
 
 void PlainTextView::selectAll()
 {
     anchor_ = 0;
-    position_ = text_.size();
+    position_ = lines_.size();
     wantedX_ = -1;
     viewport()->update();
 }
@@ -295,83 +227,36 @@ void PlainTextView::selectAll()
 QString PlainTextView::selectedText() const
 {
     const qsizetype from = std::min(anchor_, position_);
-    return text_.mid(from, std::max(anchor_, position_) - from);
+    return lines_.text().mid(from, std::max(anchor_, position_) - from);
 }
 
-// ---- Lines and pieces ----
-
-qsizetype PlainTextView::lineEnd(qsizetype line) const
-{
-    return line + 1 < lineCount() ? lineStarts_[std::size_t(line + 1)] - 1 : text_.size();
-}
-
-qsizetype PlainTextView::lineOf(qsizetype position) const
-{
-    return std::upper_bound(lineStarts_.begin(), lineStarts_.end(), position) - lineStarts_.begin() - 1;
-}
-
-PlainTextView::Pieces* PlainTextView::piecesOf(qsizetype line)
-{
-    const qsizetype start = lineStart(line);
-    const qsizetype end = lineEnd(line);
-    if (end - start <= kPieceChars)
-        return nullptr;
-    const auto [it, added] = pieces_.try_emplace(line);
-    if (added)
-        AppendPieceStarts(text_, start, end, it->second.starts);
-    return &it->second;
-}
-
-qsizetype PlainTextView::pieceCount(qsizetype line)
-{
-    const Pieces* pieces = piecesOf(line);
-    return pieces ? qsizetype(pieces->starts.size()) : 1;
-}
-
-PlainTextView::Piece PlainTextView::pieceAt(qsizetype line, qsizetype index)
-{
-    const Pieces* pieces = piecesOf(line);
-    if (!pieces)
-        return {lineStart(line), lineEnd(line), 0};
-    const auto& starts = pieces->starts;
-    const std::size_t i = std::size_t(index);
-    return {starts[i], i + 1 < starts.size() ? starts[i + 1] : lineEnd(line), index};
-}
-
-PlainTextView::Piece PlainTextView::pieceOf(qsizetype line, qsizetype position)
-{
-    const Pieces* pieces = piecesOf(line);
-    if (!pieces)
-        return pieceAt(line, 0);
-    const auto& starts = pieces->starts;
-    return pieceAt(line, std::upper_bound(starts.begin(), starts.end(), position) - starts.begin() - 1);
-}
+// ---- Pieces ----
 
 qreal PlainTextView::pieceX(qsizetype line, qsizetype index)
 {
     if (index == 0)
         return 0;
-    Pieces& pieces = *piecesOf(line);
-    if (pieces.x.empty())
-        pieces.x.push_back(0);
-    while (qsizetype(pieces.x.size()) <= index) {
-        const qsizetype last = qsizetype(pieces.x.size()) - 1;
-        const auto layout = layOut(pieceAt(line, last), false);
-        pieces.x.push_back(pieces.x.back() + layout->lineAt(0).horizontalAdvance());
+    std::vector<qreal>& x = pieceX_[line];
+    if (x.empty())
+        x.push_back(0);
+    while (qsizetype(x.size()) <= index) {
+        const qsizetype last = qsizetype(x.size()) - 1;
+        const auto layout = layOut(lines_.pieceAt(line, last), false);
+        x.push_back(x.back() + layout->lineAt(0).horizontalAdvance());
     }
-    return pieces.x[std::size_t(index)];
+    return x[std::size_t(index)];
 }
 
 // ---- Layout and display lines ----
 
 qsizetype PlainTextView::layoutRows(const Piece& piece, qreal width) const
 {
-    return LayoutRows(text_.mid(piece.start, piece.end - piece.start), font(), width);
+    return LayoutRows(lines_.text().mid(piece.start, piece.end - piece.start), font(), width);
 }
 
 std::unique_ptr<QTextLayout> PlainTextView::layOut(const Piece& piece, bool forDrawing) const
 {
-    auto layout = std::make_unique<QTextLayout>(text_.mid(piece.start, piece.end - piece.start), font());
+    auto layout = std::make_unique<QTextLayout>(lines_.text().mid(piece.start, piece.end - piece.start), font());
     QTextOption option;
     if (wrap_) {
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -415,15 +300,15 @@ qsizetype PlainTextView::topLine() const
     if (!wrap_)
         return std::min(top, lineCount() - 1);
     if (counting_)
-        return lineOf(counting_->keepAtTop);
-    if (rowStarts_.size() != lineStarts_.size() + 1)
+        return lines_.lineOf(counting_->keepAtTop);
+    if (rowStarts_.size() != std::size_t(lineCount()) + 1)
         return 0;
     return std::upper_bound(rowStarts_.begin(), rowStarts_.end() - 1, top) - rowStarts_.begin() - 1;
 }
 
 bool PlainTextView::rowsValid() const
 {
-    return countedWidth_ == wrapWidth() && rowStarts_.size() == lineStarts_.size() + 1;
+    return countedWidth_ == wrapWidth() && rowStarts_.size() == std::size_t(lineCount()) + 1;
 }
 
 void PlainTextView::ensureRows()
@@ -431,14 +316,14 @@ void PlainTextView::ensureRows()
     if (!wrap_ || rowsValid())
         return;
     if (!counting_ || counting_->width != wrapWidth())
-        startCounting(counting_ ? counting_->keepAtTop : lineStart(topLine()));
+        startCounting(counting_ ? counting_->keepAtTop : lines_.lineStart(topLine()));
     countUntil(std::chrono::steady_clock::time_point::max());
     finishCounting();
 }
 
 void PlainTextView::countAhead()
 {
-    if (wrap_ || counting_ || rowsValid() || text_.isEmpty())
+    if (wrap_ || counting_ || rowsValid() || lines_.text().isEmpty())
         return;
     startCounting(0);
     counting_->ahead = true;
@@ -451,8 +336,8 @@ void PlainTextView::startCounting(qsizetype keepAtTop)
     ensureMeasures();
     if (lineKinds_.empty()) {
         lineKinds_.assign(std::size_t(lineCount()), NotAnalysed);
-        breakBits_.assign(std::size_t(text_.size()) / 64 + 1, 0);
-        runBits_.assign(std::size_t(text_.size()) / 64 + 1, 0);
+        breakBits_.assign(std::size_t(lines_.size()) / 64 + 1, 0);
+        runBits_.assign(std::size_t(lines_.size()) / 64 + 1, 0);
     }
     if (qsizetype(widthBounds_.size()) != lineCount())
         widthBounds_.assign(std::size_t(lineCount()), std::numeric_limits<float>::quiet_NaN());
@@ -460,7 +345,7 @@ void PlainTextView::startCounting(qsizetype keepAtTop)
     counting_->width = wrapWidth();
     counting_->rowStarts.reserve(std::size_t(lineCount()) + 1);
     counting_->keepAtTop = keepAtTop;
-    if (text_.size() >= kParallelChars)
+    if (lines_.size() >= kParallelChars)
         startParallel(*counting_);
 }
 
@@ -472,8 +357,7 @@ void PlainTextView::startParallel(Counting& counting)
     p.rows.assign(std::size_t(lines), 0);
     p.chunkStarts.push_back(0);
     for (std::size_t chunk = 1; chunk < kChunks; ++chunk) {
-        const qsizetype at = qsizetype(double(text_.size()) * double(chunk) / double(kChunks));
-        const qsizetype line = std::lower_bound(lineStarts_.begin(), lineStarts_.end(), at) - lineStarts_.begin();
+        const qsizetype line = lines_.lineFrom(qsizetype(double(lines_.size()) * double(chunk) / double(kChunks)));
         if (line > p.chunkStarts.back() && line < lines)
             p.chunkStarts.push_back(line);
     }
@@ -481,11 +365,11 @@ void PlainTextView::startParallel(Counting& counting)
     // The lines sharing a word of break bits with a chunk boundary are
     // analysed here, so that no two workers write one word.
     for (std::size_t i = 1; i + 1 < p.chunkStarts.size(); ++i) {
-        const qsizetype word = lineStart(p.chunkStarts[i]) & ~qsizetype(63);
-        const qsizetype last = lineOf(std::min(word + 63, text_.size()));
-        for (qsizetype line = lineOf(word); line <= last; ++line) {
+        const qsizetype word = lines_.lineStart(p.chunkStarts[i]) & ~qsizetype(63);
+        const qsizetype last = lines_.lineOf(std::min(word + 63, lines_.size()));
+        for (qsizetype line = lines_.lineOf(word); line <= last; ++line) {
             std::uint8_t& kind = lineKinds_[std::size_t(line)];
-            if (kind == NotAnalysed && lineEnd(line) > lineStart(line))
+            if (kind == NotAnalysed && lines_.lineEnd(line) > lines_.lineStart(line))
                 kind = analyseLine(line) ? ByBreaker : ByLayout;
         }
     }
@@ -510,19 +394,19 @@ void PlainTextView::countChunks(ParallelCount& p, std::size_t worker, qreal widt
     // writes only the lines of the chunks it takes.
     WrapBreaker breaker(glyphs_->measures());
     const auto width64 = std::int64_t(std::llround(width * 64));
-    const char16_t* chars = reinterpret_cast<const char16_t*>(text_.constData());
+    const char16_t* chars = lines_.chars();
     std::vector<qsizetype> starts;
     qsizetype sinceCheck = 0;
     const auto count = [&](qsizetype line) -> qsizetype {
-        const qsizetype start = lineStart(line);
-        const qsizetype end = lineEnd(line);
+        const qsizetype start = lines_.lineStart(line);
+        const qsizetype end = lines_.lineEnd(line);
         float& bound = widthBounds_[std::size_t(line)];
         if (std::isnan(bound))
-            bound = widthBound(lineText(line));
+            bound = widthBound(lines_.lineText(line));
         if (bound <= width || end == start)
             return 1;
         starts.clear();
-        AppendPieceStarts(text_, start, end, starts);
+        lines_.cutIntoPieces(start, end, starts);
         const auto pieceEnd = [&](std::size_t i) { return i + 1 < starts.size() ? starts[i + 1] : end; };
         std::uint8_t& kind = lineKinds_[std::size_t(line)];
         if (kind == NotAnalysed) {
@@ -538,11 +422,11 @@ void PlainTextView::countChunks(ParallelCount& p, std::size_t worker, qreal widt
         for (std::size_t i = 0; i < starts.size(); ++i) {
             const qsizetype from = starts[i];
             const qsizetype size = pieceEnd(i) - from;
-            if (kind == ByBreaker || (starts.size() > 1 && AllKnown(QStringView(text_).mid(from, size)))) {
+            if (kind == ByBreaker || (starts.size() > 1 && AllKnown(QStringView(lines_.text()).mid(from, size)))) {
                 const BreakBits bits{breakBits_.data(), runBits_.data(), std::size_t(from)};
                 rows.push_back(qsizetype(breaker.Rows(chars + from, std::size_t(size), bits, width64)));
             } else {
-                rows.push_back(LayoutRows(text_.mid(from, size), font, width));
+                rows.push_back(LayoutRows(lines_.text().mid(from, size), font, width));
             }
             total += rows.back();
         }
@@ -552,7 +436,7 @@ void PlainTextView::countChunks(ParallelCount& p, std::size_t worker, qreal widt
     };
     for (std::size_t chunk = p.nextChunk++; chunk + 1 < p.chunkStarts.size() && !p.stop; chunk = p.nextChunk++) {
         for (qsizetype line = p.chunkStarts[chunk]; line < p.chunkStarts[chunk + 1]; ++line) {
-            sinceCheck += 16 + (lineEnd(line) - lineStart(line));
+            sinceCheck += 16 + (lines_.lineEnd(line) - lines_.lineStart(line));
             if (sinceCheck > 65536) {
                 sinceCheck = 0;
                 if (p.stop)
@@ -583,10 +467,8 @@ bool PlainTextView::collectUntil(Counting& counting, std::chrono::steady_clock::
     p.workers.clear();
     for (auto& lines : p.longLines) {
         for (ParallelCount::LongLine& long_ : lines) {
-            Pieces& pieces = pieces_[long_.line];
-            if (pieces.starts.empty())
-                pieces.starts = std::move(long_.starts);
-            pieces.rows = std::move(long_.rows);
+            lines_.keepPieces(long_.line, std::move(long_.starts));
+            pieceRows_[long_.line] = std::move(long_.rows);
         }
     }
     for (const qsizetype rows : p.rows)
@@ -609,7 +491,7 @@ bool PlainTextView::countUntil(std::chrono::steady_clock::time_point deadline)
         const qsizetype rows = rowsOfLine(line, width, width64);
         counting.rowStarts.push_back(counting.rowStarts.back() + rows);
         // The clock is read after a run of lines or characters, not for each.
-        sinceCheck += 16 + (lineEnd(line) - lineStart(line));
+        sinceCheck += 16 + (lines_.lineEnd(line) - lines_.lineStart(line));
         if (sinceCheck > 65536) {
             sinceCheck = 0;
             if (std::chrono::steady_clock::now() >= deadline) {
@@ -658,24 +540,26 @@ qsizetype PlainTextView::rowsOfLine(qsizetype line, qreal width, std::int64_t wi
 {
     float& bound = widthBounds_[std::size_t(line)];
     if (std::isnan(bound))
-        bound = widthBound(lineText(line));
+        bound = widthBound(lines_.lineText(line));
     // Most lines fit: what they are known to fit in is no wider than the
     // width, and they need breaking no more than laying out.
-    if (bound <= width || lineEnd(line) == lineStart(line))
+    if (bound <= width || lines_.lineEnd(line) == lines_.lineStart(line))
         return 1;
     std::uint8_t& kind = lineKinds_[std::size_t(line)];
     if (kind == NotAnalysed)
         kind = analyseLine(line) ? ByBreaker : ByLayout;
-    Pieces* pieces = piecesOf(line);
-    if (!pieces)
-        return rowsOfPiece(pieceAt(line, 0), kind == ByBreaker, width, width64);
+    const qsizetype count = lines_.pieceCount(line);
+    if (count == 1)
+        return rowsOfPiece(lines_.pieceAt(line, 0), kind == ByBreaker, width, width64);
     qsizetype rows = 0;
-    pieces->rows.resize(pieces->starts.size());
-    for (std::size_t i = 0; i < pieces->starts.size(); ++i) {
-        const Piece piece = pieceAt(line, qsizetype(i));
-        const bool byBreaker = kind == ByBreaker || AllKnown(QStringView(text_).mid(piece.start, piece.end - piece.start));
-        pieces->rows[i] = rowsOfPiece(piece, byBreaker, width, width64);
-        rows += pieces->rows[i];
+    std::vector<qsizetype>& pieceRows = pieceRows_[line];
+    pieceRows.resize(std::size_t(count));
+    for (qsizetype i = 0; i < count; ++i) {
+        const Piece piece = lines_.pieceAt(line, i);
+        const bool byBreaker =
+            kind == ByBreaker || AllKnown(QStringView(lines_.text()).mid(piece.start, piece.end - piece.start));
+        pieceRows[std::size_t(i)] = rowsOfPiece(piece, byBreaker, width, width64);
+        rows += pieceRows[std::size_t(i)];
     }
     return rows;
 }
@@ -685,10 +569,10 @@ bool PlainTextView::analyseLine(qsizetype line)
     // Each piece is laid out on its own, so it is analysed on its own; in a
     // line with characters the breaker does not know, the pieces without
     // any are still broken by the breaker.
-    const char16_t* chars = reinterpret_cast<const char16_t*>(text_.constData());
+    const char16_t* chars = lines_.chars();
     bool known = true;
-    for (qsizetype i = 0, count = pieceCount(line); i < count; ++i) {
-        const Piece piece = pieceAt(line, i);
+    for (qsizetype i = 0, count = lines_.pieceCount(line); i < count; ++i) {
+        const Piece piece = lines_.pieceAt(line, i);
         const BreakBits bits{breakBits_.data(), runBits_.data(), std::size_t(piece.start)};
         if (!breaker_->Analyse(chars + piece.start, std::size_t(piece.end - piece.start), bits))
             known = false;
@@ -701,7 +585,7 @@ qsizetype PlainTextView::rowsOfPiece(const Piece& piece, bool byBreaker, qreal w
     // Our own breaker breaks exactly where the layout would, for the text it
     // knows; any other piece goes to the layout.
     if (byBreaker) {
-        const char16_t* chars = reinterpret_cast<const char16_t*>(text_.constData()) + piece.start;
+        const char16_t* chars = lines_.chars() + piece.start;
         const BreakBits bits{breakBits_.data(), runBits_.data(), std::size_t(piece.start)};
         return qsizetype(breaker_->Rows(chars, std::size_t(piece.end - piece.start), bits, width64));
     }
@@ -737,7 +621,7 @@ qreal PlainTextView::nextTabStop(qreal x) const { return (std::floor(x / tabStop
 
 float PlainTextView::widthBound(QStringView line)
 {
-    if (line.size() > kPieceChars)
+    if (line.size() > TextLines::kPieceChars)
         return kUnknown;
     // Exact for the characters the line breaker knows: no check the layout
     // makes on the line (a word's end plus its last glyph's overhang) goes
@@ -788,26 +672,27 @@ PlainTextView::Row PlainTextView::rowAt(qsizetype row)
     const qsizetype line = std::upper_bound(rowStarts_.begin(), rowStarts_.end(), row) - rowStarts_.begin() - 1;
     qsizetype within = row - rowStarts_[std::size_t(line)];
     qsizetype index = 0;
-    if (const Pieces* pieces = piecesOf(line)) {
-        while (std::size_t(index) + 1 < pieces->rows.size() && within >= pieces->rows[std::size_t(index)])
-            within -= pieces->rows[std::size_t(index++)];
+    if (const auto it = pieceRows_.find(line); it != pieceRows_.end()) {
+        const std::vector<qsizetype>& rows = it->second;
+        while (std::size_t(index) + 1 < rows.size() && within >= rows[std::size_t(index)])
+            within -= rows[std::size_t(index++)];
     }
-    return {line, pieceAt(line, index), int(within)};
+    return {line, lines_.pieceAt(line, index), int(within)};
 }
 
 qsizetype PlainTextView::rowOf(qsizetype position)
 {
-    const qsizetype line = lineOf(position);
+    const qsizetype line = lines_.lineOf(position);
     if (!wrap_)
         return line;
     ensureRows();
     qsizetype row = rowStarts_[std::size_t(line)];
-    if (rowStarts_[std::size_t(line) + 1] - row == 1 || position == lineStart(line))
+    if (rowStarts_[std::size_t(line) + 1] - row == 1 || position == lines_.lineStart(line))
         return row;
-    const Piece piece = pieceOf(line, position);
-    if (const Pieces* pieces = piecesOf(line)) {
+    const Piece piece = lines_.pieceOf(line, position);
+    if (const auto it = pieceRows_.find(line); it != pieceRows_.end()) {
         for (qsizetype i = 0; i < piece.index; ++i)
-            row += pieces->rows[std::size_t(i)];
+            row += it->second[std::size_t(i)];
     }
     const auto layout = layOut(piece, false);
     return row + std::max(0, layout->lineForTextPosition(int(position - piece.start)).lineNumber());
@@ -825,19 +710,19 @@ qsizetype PlainTextView::positionAt(qsizetype row, qreal x)
         const QTextLine line = layout->lineAt(at.lineInPiece);
         const qsizetype first = at.piece.start + line.textStart();
         qsizetype last = first + line.textLength();
-        if (last < lineEnd(at.line) && last > first)
+        if (last < lines_.lineEnd(at.line) && last > first)
             --last;
         qsizetype position = std::clamp<qsizetype>(at.piece.start + line.xToCursor(x), first, last);
-        if (position > first && text_.at(position).isLowSurrogate())
+        if (position > first && lines_.text().at(position).isLowSurrogate())
             --position;
         return position;
     }
     const qsizetype line = std::clamp<qsizetype>(row, 0, lineCount() - 1);
-    const qsizetype count = pieceCount(line);
+    const qsizetype count = lines_.pieceCount(line);
     qsizetype index = 0;
     while (index + 1 < count && pieceX(line, index + 1) <= x)
         ++index;
-    const Piece piece = pieceAt(line, index);
+    const Piece piece = lines_.pieceAt(line, index);
     if (piece.start == piece.end)
         return piece.start;
     return piece.start + layOut(piece, false)->lineAt(0).xToCursor(x - pieceX(line, index));
@@ -852,8 +737,8 @@ qsizetype PlainTextView::positionAtPoint(QPoint point)
 
 qreal PlainTextView::caretX(qsizetype position)
 {
-    const qsizetype line = lineOf(position);
-    const Piece piece = pieceOf(line, position);
+    const qsizetype line = lines_.lineOf(position);
+    const Piece piece = lines_.pieceOf(line, position);
     if (piece.start == piece.end)
         return 0;
     const auto layout = layOut(piece, false);
@@ -864,7 +749,7 @@ qreal PlainTextView::caretX(qsizetype position)
 qsizetype PlainTextView::rowStartPosition(qsizetype row)
 {
     if (!wrap_)
-        return lineStart(row);
+        return lines_.lineStart(row);
     const Row at = rowAt(row);
     if (at.lineInPiece == 0)
         return at.piece.start;
@@ -874,7 +759,7 @@ qsizetype PlainTextView::rowStartPosition(qsizetype row)
 qsizetype PlainTextView::rowEndPosition(qsizetype row)
 {
     if (!wrap_)
-        return lineEnd(row);
+        return lines_.lineEnd(row);
     const Row at = rowAt(row);
     if (at.piece.start == at.piece.end)
         return at.piece.start;
@@ -883,21 +768,21 @@ qsizetype PlainTextView::rowEndPosition(qsizetype row)
     const qsizetype end = at.piece.start + line.textStart() + line.textLength();
     // The end of a row that wraps is where the next row starts, and a caret
     // there shows on that row: stop before the character that ends this one.
-    return end < lineEnd(at.line) ? end - 1 : end;
+    return end < lines_.lineEnd(at.line) ? end - 1 : end;
 }
 
 qsizetype PlainTextView::wordStep(qsizetype position, bool forward)
 {
-    const qsizetype line = lineOf(position);
-    if (!forward && position == lineStart(line))
+    const qsizetype line = lines_.lineOf(position);
+    if (!forward && position == lines_.lineStart(line))
         return std::max<qsizetype>(0, position - 1);
-    if (forward && position == lineEnd(line))
-        return std::min(position + 1, text_.size());
-    Piece piece = pieceOf(line, position);
+    if (forward && position == lines_.lineEnd(line))
+        return std::min(position + 1, lines_.size());
+    Piece piece = lines_.pieceOf(line, position);
     if (!forward && position == piece.start)
-        piece = pieceAt(line, piece.index - 1);
+        piece = lines_.pieceAt(line, piece.index - 1);
     // Word boundaries come from the text alone; nothing needs laying out.
-    const QTextLayout words(text_.mid(piece.start, piece.end - piece.start), font());
+    const QTextLayout words(lines_.text().mid(piece.start, piece.end - piece.start), font());
     const int at = int(position - piece.start);
     return piece.start + (forward ? words.nextCursorPosition(at, QTextLayout::SkipWords)
                                   : words.previousCursorPosition(at, QTextLayout::SkipWords));
@@ -905,18 +790,18 @@ qsizetype PlainTextView::wordStep(qsizetype position, bool forward)
 
 qsizetype PlainTextView::moved(Move move, MoveMode mode)
 {
-    const qsizetype size = text_.size();
+    const qsizetype size = lines_.size();
     switch (move) {
     case Move::Left:
         if (mode == MoveAnchor && hasSelection())
             return std::min(anchor_, position_);
-        if (position_ >= 2 && text_.at(position_ - 1).isLowSurrogate() && text_.at(position_ - 2).isHighSurrogate())
+        if (position_ >= 2 && lines_.text().at(position_ - 1).isLowSurrogate() && lines_.text().at(position_ - 2).isHighSurrogate())
             return position_ - 2;
         return std::max<qsizetype>(0, position_ - 1);
     case Move::Right:
         if (mode == MoveAnchor && hasSelection())
             return std::max(anchor_, position_);
-        if (position_ + 1 < size && text_.at(position_).isHighSurrogate() && text_.at(position_ + 1).isLowSurrogate())
+        if (position_ + 1 < size && lines_.text().at(position_).isHighSurrogate() && lines_.text().at(position_ + 1).isLowSurrogate())
             return position_ + 2;
         return std::min(size, position_ + 1);
     case Move::WordLeft:
@@ -976,7 +861,7 @@ void PlainTextView::relayout(qsizetype keepAtTop)
 
 void PlainTextView::fontChanged()
 {
-    const qsizetype top = lineStart(topLine());
+    const qsizetype top = lines_.lineStart(topLine());
     stopCounting();
     metrics_ = QFontMetricsF(font());
     lineHeight_ = std::max(1, int(std::ceil(metrics_.height())));
@@ -987,11 +872,9 @@ void PlainTextView::fontChanged()
     breaker_.reset();
     glyphs_.reset();
     countedWidth_ = -1;
-    for (auto& [line, pieces] : pieces_) {
-        pieces.x.clear();
-        pieces.rows.clear();
-    }
-    widest_ = estimateWidth(lineText(longestLine_));
+    pieceX_.clear();
+    pieceRows_.clear();
+    widest_ = estimateWidth(lines_.lineText(lines_.longestLine()));
     relayout(top);
 }
 
@@ -1079,14 +962,14 @@ void PlainTextView::paintEvent(QPaintEvent* event)
         for (qsizetype line = top; line < lineCount() && y < height; ++line, y += lineHeight_) {
             if (y + lineHeight_ <= clip.top() || y > clip.bottom())
                 continue;
-            const qsizetype count = pieceCount(line);
+            const qsizetype count = lines_.pieceCount(line);
             for (qsizetype i = 0; i < count; ++i) {
                 const qreal x = left + pieceX(line, i);
                 if (x > clip.right())
                     break;
                 if (i + 1 < count && left + pieceX(line, i + 1) < clip.left())
                     continue;
-                const qreal width = drawPiece(painter, pieceAt(line, i), line, QPointF(x, y), clip);
+                const qreal width = drawPiece(painter, lines_.pieceAt(line, i), line, QPointF(x, y), clip);
                 if (i + 1 == count)
                     widest_ = std::max(widest_, x - left + width);
             }
@@ -1106,13 +989,14 @@ void PlainTextView::paintEvent(QPaintEvent* event)
     const Row first = rowAt(top);
     qreal y = kMargin + qreal(rowStarts_[std::size_t(first.line)] - top) * lineHeight_;
     for (qsizetype line = first.line; line < lineCount() && y < height; ++line) {
-        const qsizetype count = pieceCount(line);
-        const Pieces* pieces = count > 1 ? piecesOf(line) : nullptr;
+        const qsizetype count = lines_.pieceCount(line);
+        const auto pieceRows = count > 1 ? pieceRows_.find(line) : pieceRows_.end();
         for (qsizetype i = 0; i < count && y < height; ++i) {
-            const qsizetype rows = pieces ? pieces->rows[std::size_t(i)]
-                                          : rowStarts_[std::size_t(line) + 1] - rowStarts_[std::size_t(line)];
+            const qsizetype rows = pieceRows != pieceRows_.end()
+                                       ? pieceRows->second[std::size_t(i)]
+                                       : rowStarts_[std::size_t(line) + 1] - rowStarts_[std::size_t(line)];
             if (y + qreal(rows) * lineHeight_ > clip.top() && y <= clip.bottom())
-                drawPiece(painter, pieceAt(line, i), line, QPointF(kMargin, y), clip);
+                drawPiece(painter, lines_.pieceAt(line, i), line, QPointF(kMargin, y), clip);
             y += qreal(rows) * lineHeight_;
         }
     }
@@ -1124,10 +1008,10 @@ void PlainTextView::paintWhileCounting(QPainter& painter, const QRect& clip)
     // that is to stay at the top, each line laid out as it is drawn.
     const int height = viewport()->height();
     qreal y = kMargin;
-    for (qsizetype line = lineOf(counting_->keepAtTop); line < lineCount() && y < height; ++line) {
-        const qsizetype count = pieceCount(line);
+    for (qsizetype line = lines_.lineOf(counting_->keepAtTop); line < lineCount() && y < height; ++line) {
+        const qsizetype count = lines_.pieceCount(line);
         for (qsizetype i = 0; i < count && y < height; ++i) {
-            const Piece piece = pieceAt(line, i);
+            const Piece piece = lines_.pieceAt(line, i);
             drawPiece(painter, piece, line, QPointF(kMargin, y), clip);
             y += qreal(piece.start == piece.end ? 1 : layOut(piece, false)->lineCount()) * lineHeight_;
         }
@@ -1138,7 +1022,7 @@ qreal PlainTextView::drawPiece(QPainter& painter, const Piece& piece, qsizetype 
 {
     const qsizetype from = std::min(anchor_, position_);
     const qsizetype to = std::max(anchor_, position_);
-    const bool lastPiece = piece.end == lineEnd(line);
+    const bool lastPiece = piece.end == lines_.lineEnd(line);
     const bool caretHere = focused_ && caretShown_ && position_ >= piece.start &&
                            (position_ < piece.end || (position_ == piece.end && lastPiece));
     // A selected line break shows as a selected space after the line.
@@ -1179,7 +1063,7 @@ void PlainTextView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
     if (wrap_ && (counting_ ? counting_->width != wrapWidth() : countedWidth_ != wrapWidth())) {
-        const qsizetype top = counting_ ? counting_->keepAtTop : lineStart(topLine());
+        const qsizetype top = counting_ ? counting_->keepAtTop : lines_.lineStart(topLine());
         stopCounting();
         relayout(top);
     } else if (!wrap_ || !counting_) {
@@ -1288,11 +1172,11 @@ void PlainTextView::mouseDoubleClickEvent(QMouseEvent* event)
     const qsizetype at = positionAtPoint(event->position().toPoint());
     qsizetype from = at;
     qsizetype to = at;
-    while (from > 0 && inWord(text_.at(from - 1)))
+    while (from > 0 && inWord(lines_.text().at(from - 1)))
         --from;
-    while (to < text_.size() && inWord(text_.at(to)))
+    while (to < lines_.size() && inWord(lines_.text().at(to)))
         ++to;
-    if (from == to && to < text_.size() && text_.at(to) != u'\n')
+    if (from == to && to < lines_.size() && lines_.text().at(to) != u'\n')
         ++to;
     wantedX_ = -1;
     anchor_ = from;

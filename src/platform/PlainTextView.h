@@ -3,6 +3,7 @@
 // index of where its lines start; only the lines on screen are laid out, so
 // opening a text costs one pass over it whatever its size.
 
+#include "TextLines.h"
 #include "WrapBreaker.h"
 
 #include <QAbstractScrollArea>
@@ -26,7 +27,6 @@ class QTextLayout;
 namespace sveltra {
 class GlyphTable;
 }
-class QTextLayout;
 
 namespace sveltra {
 
@@ -47,10 +47,10 @@ public:
     // lines with LF. Hand the text over with std::move: it is reworked in place.
     void setPlainText(QString text);
     void clear();
-    const QString& toPlainText() const { return text_; }
+    const QString& toPlainText() const { return lines_.text(); }
 
     // Lines of the text, breaks not included; an empty text is one empty line.
-    qsizetype lineCount() const { return qsizetype(lineStarts_.size()); }
+    qsizetype lineCount() const { return lines_.lineCount(); }
     QStringView lineText(qsizetype line) const;
 
     // Off (the default): one display line per text line, scrolled sideways.
@@ -99,18 +99,7 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    // A line longer than one piece is laid out piece by piece, so that
-    // neither drawing nor wrapping ever shapes more than a piece at a time.
-    struct Pieces {
-        std::vector<qsizetype> starts;
-        std::vector<qreal> x;       // without wrapping: left edge of each piece measured so far
-        std::vector<qsizetype> rows; // with wrapping: display lines of each piece
-    };
-    struct Piece {
-        qsizetype start = 0;
-        qsizetype end = 0;
-        qsizetype index = 0;
-    };
+    using Piece = TextLines::Piece;
     // A display line with wrapping on: its piece and its line in that piece's layout.
     struct Row {
         qsizetype line = 0;
@@ -119,13 +108,7 @@ private:
     };
     enum class Move { Left, Right, WordLeft, WordRight, Up, Down, PageUp, PageDown, RowStart, RowEnd, Start, End };
 
-    qsizetype lineStart(qsizetype line) const { return lineStarts_[std::size_t(line)]; }
-    qsizetype lineEnd(qsizetype line) const;
-    qsizetype lineOf(qsizetype position) const;
-    Pieces* piecesOf(qsizetype line);
-    qsizetype pieceCount(qsizetype line);
-    Piece pieceAt(qsizetype line, qsizetype index);
-    Piece pieceOf(qsizetype line, qsizetype position);
+    // Left edge of a piece of `line` without wrapping, the pieces before it laid out once.
     qreal pieceX(qsizetype line, qsizetype index);
 
     std::unique_ptr<QTextLayout> layOut(const Piece& piece, bool forDrawing) const;
@@ -183,12 +166,12 @@ private:
     // Draws a piece of `line` at `origin`, with its selection and the caret; its advance.
     qreal drawPiece(QPainter& painter, const Piece& piece, qsizetype line, QPointF origin, const QRect& clip);
 
-    // Read through const access only: a detach while workers count would
-    // leave them reading a buffer another copy may free.
-    QString text_;
-    std::vector<qsizetype> lineStarts_{0};
-    std::unordered_map<qsizetype, Pieces> pieces_;
-    qsizetype longestLine_ = 0;
+    // The text, held once; workers read it until they are joined.
+    TextLines lines_;
+    // Of the lines in pieces, as far as measured: without wrapping, the left
+    // edge of each piece; with wrapping, the display lines of each piece.
+    std::unordered_map<qsizetype, std::vector<qreal>> pieceX_;
+    std::unordered_map<qsizetype, std::vector<qsizetype>> pieceRows_;
 
     bool wrap_ = false;
     QFontMetricsF metrics_;
