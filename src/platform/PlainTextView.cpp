@@ -172,8 +172,8 @@ void PlainTextView::setPlainText(QString text)
     Release(runBits_);
     countedWidth_ = -1;
     widest_ = estimateWidth(lines_.lineText(lines_.longestLine()));
-    position_ = anchor_ = 0;
-    wantedX_ = -1;
+    caret_.moveTo(0, false);
+    caret_.forgetX();
     horizontalScrollBar()->setValue(0);
     relayout(0);
     countAhead();
@@ -212,23 +212,17 @@ bool PlainTextView::displayLinesKnown() const { return !wrap_ || (!counting_ && 
 
 void PlainTextView::setCursorPosition(qsizetype position, MoveMode mode)
 {
-    wantedX_ = -1;
+    caret_.forgetX();
     moveCaret(std::clamp<qsizetype>(position, 0, lines_.size()), mode);
 }
 
 void PlainTextView::selectAll()
 {
-    anchor_ = 0;
-    position_ = lines_.size();
-    wantedX_ = -1;
+    caret_.selectAll();
     viewport()->update();
 }
 
-QString PlainTextView::selectedText() const
-{
-    const qsizetype from = std::min(anchor_, position_);
-    return lines_.text().mid(from, std::max(anchor_, position_) - from);
-}
+QString PlainTextView::selectedText() const { return caret_.selectedText(); }
 
 // ---- Pieces ----
 
@@ -771,73 +765,49 @@ qsizetype PlainTextView::rowEndPosition(qsizetype row)
     return end < lines_.lineEnd(at.line) ? end - 1 : end;
 }
 
-qsizetype PlainTextView::wordStep(qsizetype position, bool forward)
-{
-    const qsizetype line = lines_.lineOf(position);
-    if (!forward && position == lines_.lineStart(line))
-        return std::max<qsizetype>(0, position - 1);
-    if (forward && position == lines_.lineEnd(line))
-        return std::min(position + 1, lines_.size());
-    Piece piece = lines_.pieceOf(line, position);
-    if (!forward && position == piece.start)
-        piece = lines_.pieceAt(line, piece.index - 1);
-    // Word boundaries come from the text alone; nothing needs laying out.
-    const QTextLayout words(lines_.text().mid(piece.start, piece.end - piece.start), font());
-    const int at = int(position - piece.start);
-    return piece.start + (forward ? words.nextCursorPosition(at, QTextLayout::SkipWords)
-                                  : words.previousCursorPosition(at, QTextLayout::SkipWords));
-}
-
 qsizetype PlainTextView::moved(Move move, MoveMode mode)
 {
     const qsizetype size = lines_.size();
+    const qsizetype position = caret_.position();
     switch (move) {
     case Move::Left:
-        if (mode == MoveAnchor && hasSelection())
-            return std::min(anchor_, position_);
-        if (position_ >= 2 && lines_.text().at(position_ - 1).isLowSurrogate() && lines_.text().at(position_ - 2).isHighSurrogate())
-            return position_ - 2;
-        return std::max<qsizetype>(0, position_ - 1);
+        return caret_.charStep(false, mode == KeepAnchor);
     case Move::Right:
-        if (mode == MoveAnchor && hasSelection())
-            return std::max(anchor_, position_);
-        if (position_ + 1 < size && lines_.text().at(position_).isHighSurrogate() && lines_.text().at(position_ + 1).isLowSurrogate())
-            return position_ + 2;
-        return std::min(size, position_ + 1);
+        return caret_.charStep(true, mode == KeepAnchor);
     case Move::WordLeft:
-        return wordStep(position_, false);
+        return caret_.wordStep(false, font());
     case Move::WordRight:
-        return wordStep(position_, true);
+        return caret_.wordStep(true, font());
     case Move::Up:
     case Move::Down:
     case Move::PageUp:
     case Move::PageDown: {
         const bool up = move == Move::Up || move == Move::PageUp;
         const bool page = move == Move::PageUp || move == Move::PageDown;
-        if (wantedX_ < 0)
-            wantedX_ = caretX(position_);
+        if (caret_.keptX() < 0)
+            caret_.keepX(caretX(position));
         const qsizetype step = page ? visibleRows() : 1;
-        const qsizetype row = rowOf(position_) + (up ? -step : step);
+        const qsizetype row = rowOf(position) + (up ? -step : step);
         if (page) {
             QScrollBar* bar = verticalScrollBar();
             bar->setValue(int(std::clamp<qsizetype>(bar->value() + (up ? -step : step), 0, bar->maximum())));
         }
         if (row < 0)
-            return page ? positionAt(0, wantedX_) : 0;
+            return page ? positionAt(0, caret_.keptX()) : 0;
         if (row >= rowCount())
-            return page ? positionAt(rowCount() - 1, wantedX_) : size;
-        return positionAt(row, wantedX_);
+            return page ? positionAt(rowCount() - 1, caret_.keptX()) : size;
+        return positionAt(row, caret_.keptX());
     }
     case Move::RowStart:
-        return rowStartPosition(rowOf(position_));
+        return rowStartPosition(rowOf(position));
     case Move::RowEnd:
-        return rowEndPosition(rowOf(position_));
+        return rowEndPosition(rowOf(position));
     case Move::Start:
         return 0;
     case Move::End:
         return size;
     }
-    return position_;
+    return position;
 }
 
 // ---- Keeping the view in step ----
@@ -901,7 +871,7 @@ void PlainTextView::updateScrollBars()
 void PlainTextView::ensureCaretVisible()
 {
     QScrollBar* vertical = verticalScrollBar();
-    const qsizetype row = rowOf(position_);
+    const qsizetype row = rowOf(caret_.position());
     const qsizetype visible = visibleRows();
     if (row < vertical->value())
         vertical->setValue(int(row));
@@ -910,7 +880,7 @@ void PlainTextView::ensureCaretVisible()
     if (wrap_)
         return;
 
-    const qreal x = caretX(position_);
+    const qreal x = caretX(caret_.position());
     if (x > widest_) {
         widest_ = x;
         updateScrollBars();
@@ -925,9 +895,7 @@ void PlainTextView::ensureCaretVisible()
 
 void PlainTextView::moveCaret(qsizetype position, MoveMode mode)
 {
-    position_ = position;
-    if (mode == MoveAnchor)
-        anchor_ = position;
+    caret_.moveTo(position, mode == KeepAnchor);
     restartBlink();
     ensureCaretVisible();
     viewport()->update();
@@ -1020,11 +988,12 @@ void PlainTextView::paintWhileCounting(QPainter& painter, const QRect& clip)
 
 qreal PlainTextView::drawPiece(QPainter& painter, const Piece& piece, qsizetype line, QPointF origin, const QRect& clip)
 {
-    const qsizetype from = std::min(anchor_, position_);
-    const qsizetype to = std::max(anchor_, position_);
+    const qsizetype from = caret_.selectionStart();
+    const qsizetype to = caret_.selectionEnd();
+    const qsizetype position = caret_.position();
     const bool lastPiece = piece.end == lines_.lineEnd(line);
-    const bool caretHere = focused_ && caretShown_ && position_ >= piece.start &&
-                           (position_ < piece.end || (position_ == piece.end && lastPiece));
+    const bool caretHere = focused_ && caretShown_ && position >= piece.start &&
+                           (position < piece.end || (position == piece.end && lastPiece));
     // A selected line break shows as a selected space after the line.
     const bool breakSelected = focused_ && lastPiece && from <= piece.end && piece.end < to;
 
@@ -1055,7 +1024,7 @@ qreal PlainTextView::drawPiece(QPainter& painter, const Piece& piece, qsizetype 
                          palette().highlight());
     }
     if (caretHere)
-        layout->drawCursor(&painter, origin, int(position_ - piece.start), 1);
+        layout->drawCursor(&painter, origin, int(position - piece.start), 1);
     return layout->lineAt(0).horizontalAdvance();
 }
 
@@ -1126,7 +1095,7 @@ void PlainTextView::keyPressEvent(QKeyEvent* event)
         const bool vertical = entry.move == Move::Up || entry.move == Move::Down || entry.move == Move::PageUp ||
                               entry.move == Move::PageDown;
         if (!vertical)
-            wantedX_ = -1;
+            caret_.forgetX();
         moveCaret(moved(entry.move, entry.mode), entry.mode);
         return;
     }
@@ -1137,7 +1106,7 @@ void PlainTextView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    wantedX_ = -1;
+    caret_.forgetX();
     selecting_ = true;
     dragPoint_ = event->position().toPoint();
     moveCaret(positionAtPoint(dragPoint_), event->modifiers() & Qt::ShiftModifier ? KeepAnchor : MoveAnchor);
@@ -1168,18 +1137,9 @@ void PlainTextView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    const auto inWord = [](QChar c) { return c.isLetterOrNumber() || c.isMark() || c == u'_'; };
-    const qsizetype at = positionAtPoint(event->position().toPoint());
-    qsizetype from = at;
-    qsizetype to = at;
-    while (from > 0 && inWord(lines_.text().at(from - 1)))
-        --from;
-    while (to < lines_.size() && inWord(lines_.text().at(to)))
-        ++to;
-    if (from == to && to < lines_.size() && lines_.text().at(to) != u'\n')
-        ++to;
-    wantedX_ = -1;
-    anchor_ = from;
+    const auto [from, to] = caret_.wordAround(positionAtPoint(event->position().toPoint()));
+    caret_.forgetX();
+    caret_.moveTo(from, false);
     moveCaret(to, KeepAnchor);
 }
 

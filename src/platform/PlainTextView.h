@@ -3,6 +3,7 @@
 // index of where its lines start; only the lines on screen are laid out, so
 // opening a text costs one pass over it whatever its size.
 
+#include "CaretModel.h"
 #include "TextLines.h"
 #include "WrapBreaker.h"
 
@@ -76,11 +77,11 @@ signals:
 
 public:
     // Positions count characters of toPlainText(), from 0 to its length.
-    qsizetype cursorPosition() const { return position_; }
-    qsizetype anchorPosition() const { return anchor_; }
+    qsizetype cursorPosition() const { return caret_.position(); }
+    qsizetype anchorPosition() const { return caret_.anchor(); }
     void setCursorPosition(qsizetype position, MoveMode mode = MoveAnchor);
     void selectAll();
-    bool hasSelection() const { return anchor_ != position_; }
+    bool hasSelection() const { return caret_.hasSelection(); }
     // The text between anchor and caret, line breaks as LF.
     QString selectedText() const;
 
@@ -153,7 +154,6 @@ private:
     qreal caretX(qsizetype position);
     qsizetype rowStartPosition(qsizetype row);
     qsizetype rowEndPosition(qsizetype row);
-    qsizetype wordStep(qsizetype position, bool forward);
     qsizetype moved(Move move, MoveMode mode);
 
     void relayout(qsizetype keepAtTop);
@@ -172,6 +172,7 @@ private:
     // edge of each piece; with wrapping, the display lines of each piece.
     std::unordered_map<qsizetype, std::vector<qreal>> pieceX_;
     std::unordered_map<qsizetype, std::vector<qsizetype>> pieceRows_;
+    CaretModel caret_{lines_};
 
     bool wrap_ = false;
     QFontMetricsF metrics_;
@@ -202,9 +203,6 @@ private:
     std::optional<Counting> counting_;
     QBasicTimer countTimer_;
 
-    qsizetype position_ = 0;
-    qsizetype anchor_ = 0;
-    qreal wantedX_ = -1; // column the caret keeps while moving up and down
     bool focused_ = false;
     bool caretShown_ = false;
     bool selecting_ = false;
