@@ -1,8 +1,5 @@
 #include "PlainTextView.h"
 
-#include "GlyphTable.h"
-#include "LineBreakRules.h"
-
 #include <QApplication>
 #include <QFocusEvent>
 #include <QFontMetricsF>
@@ -15,13 +12,9 @@
 #include <QTextOption>
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
 #include <climits>
 #include <cmath>
-#include <condition_variable>
-#include <limits>
-#include <mutex>
-#include <thread>
 #include <utility>
 
 namespace sveltra {
@@ -30,12 +23,6 @@ namespace {
 
 // The line width of a layout that does not wrap: wider than any piece.
 constexpr qreal kUnbounded = 4e6;
-constexpr float kUnknown = std::numeric_limits<float>::infinity();
-
-// Laid out, a line of measurable characters comes within 1 % of the sum of
-// their advances (kerning, rounding), plus the overhang of its last glyph,
-// which wrapping takes into account; a bound leaves 5 % and a line's height.
-constexpr qreal kSlack = 1.05;
 
 // How long a slice of counting display lines may hold the window: the first
 // slice runs at once, so that a text of ordinary size is counted before the
@@ -43,101 +30,7 @@ constexpr qreal kSlack = 1.05;
 constexpr std::chrono::milliseconds kFirstSlice{40};
 constexpr std::chrono::milliseconds kSlice{12};
 
-// From this many characters on, display lines are counted on worker threads,
-// in about this many chunks, so that a worker done early takes another.
-constexpr qsizetype kParallelChars = qsizetype(1) << 18;
-constexpr std::size_t kChunks = 64;
-
-// Characters whose room in a line is their own advance: no joining, no
-// reordering, no controls. A line of other characters has to be laid out to
-// know its width.
-bool Measurable(char16_t c)
-{
-    if (c < 0x20)
-        return c == u'\t';
-    if (c < 0x7F)
-        return true;
-    if (c < 0xA0)
-        return false;
-    if (c < 0x0590) // Latin, IPA, Greek, Cyrillic, Armenian
-        return true;
-    if (c >= 0x2000 && c <= 0x200A) // spaces
-        return true;
-    if ((c >= 0x2010 && c <= 0x2027) || (c >= 0x2030 && c <= 0x205E)) // punctuation
-        return true;
-    if (c >= 0x20A0 && c <= 0x218F) // currency, letter-like, number forms
-        return true;
-    return c == 0x2400 || c == 0xFFFD;
-}
-
-// Whether our own line breaker knows every character of `text`: then it
-// breaks the text as the layout would.
-bool AllKnown(QStringView text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return KnownToLineBreaker(c.unicode()); });
-}
-
-// The display lines Qt's layout makes of `text` at `width`.
-qsizetype LayoutRows(const QString& text, const QFont& font, qreal width)
-{
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.setCacheEnabled(false);
-    layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-    }
-    layout.endLayout();
-    return layout.lineCount();
-}
-
-template <typename T>
-void Release(std::vector<T>& v)
-{
-    std::vector<T>().swap(v);
-}
-
 } // namespace
-
-// While workers run, each line is written by the one worker that counts it:
-// its width bound, kind, break bits and count. Break bits of neighbouring
-// lines share words, so the lines around each chunk boundary are analysed
-// before the workers start. Text, line index, glyph measures and advances
-// stay as they are until the workers are joined; the kept pieces of lines
-// and pieceRows_ are the GUI thread's alone, so workers keep their long
-// lines' pieces apart. A worker lays out with a font of its own: Qt's font
-// engines are per thread, and a font's private data caches the engines of
-// the thread that used it last.
-struct PlainTextView::ParallelCount {
-    struct LongLine {
-        qsizetype line = 0;
-        std::vector<qsizetype> starts;
-        std::vector<qsizetype> rows;
-    };
-    std::vector<qsizetype> rows; // per line
-    std::vector<qsizetype> chunkStarts; // first line of each chunk, then the line count
-    std::vector<std::vector<LongLine>> longLines; // per worker
-    std::atomic<std::size_t> nextChunk{0};
-    std::atomic<bool> stop{false};
-
-    std::mutex mutex;
-    std::condition_variable finished;
-    std::size_t running = 0; // guarded by `mutex`
-
-    std::vector<std::thread> workers; // last, so joined before the rest goes
-
-    ~ParallelCount()
-    {
-        stop = true;
-        for (std::thread& worker : workers)
-            worker.join();
-    }
-};
 
 PlainTextView::PlainTextView(QWidget* parent) : QAbstractScrollArea(parent), metrics_(font())
 {
@@ -161,17 +54,9 @@ void PlainTextView::setPlainText(QString text)
     // Workers read the text and its index until they are joined.
     stopCounting();
     lines_.setText(std::move(text));
-
-    stopCounting();
+    wrapMap_.forgetText();
     pieceX_.clear();
-    pieceRows_.clear();
-    Release(widthBounds_);
-    Release(rowStarts_);
-    Release(lineKinds_);
-    Release(breakBits_);
-    Release(runBits_);
-    countedWidth_ = -1;
-    widest_ = estimateWidth(lines_.lineText(lines_.longestLine()));
+    widest_ = wrapMap_.estimateWidth(lines_.lineText(lines_.longestLine()));
     caret_.moveTo(0, false);
     caret_.forgetX();
     horizontalScrollBar()->setValue(0);
@@ -190,11 +75,11 @@ void PlainTextView::setWordWrap(bool on)
     const qsizetype top = lines_.lineStart(topLine());
     wrap_ = on;
     horizontalScrollBar()->setValue(0);
-    if (on && counting_ && counting_->width == wrapWidth()) {
+    if (on && wrapMap_.counting() && wrapMap_.countingWidth() == wrapWidth()) {
         // The count made ahead goes on, now for the view.
-        counting_->ahead = false;
-        counting_->keepAtTop = top;
-        if (countUntil(std::chrono::steady_clock::now() + kFirstSlice))
+        countingAhead_ = false;
+        keepAtTop_ = top;
+        if (wrapMap_.countUntil(std::chrono::steady_clock::now() + kFirstSlice))
             countingDone();
         else
             viewport()->update();
@@ -208,7 +93,7 @@ void PlainTextView::setWordWrap(bool on)
 
 qsizetype PlainTextView::displayLineCount() { return rowCount(); }
 
-bool PlainTextView::displayLinesKnown() const { return !wrap_ || (!counting_ && rowsValid()); }
+bool PlainTextView::displayLinesKnown() const { return !wrap_ || (!wrapMap_.counting() && rowsValid()); }
 
 void PlainTextView::setCursorPosition(qsizetype position, MoveMode mode)
 {
@@ -224,7 +109,7 @@ void PlainTextView::selectAll()
 
 QString PlainTextView::selectedText() const { return caret_.selectedText(); }
 
-// ---- Pieces ----
+// ---- Pieces and layout ----
 
 qreal PlainTextView::pieceX(qsizetype line, qsizetype index)
 {
@@ -239,13 +124,6 @@ qreal PlainTextView::pieceX(qsizetype line, qsizetype index)
         x.push_back(x.back() + layout->lineAt(0).horizontalAdvance());
     }
     return x[std::size_t(index)];
-}
-
-// ---- Layout and display lines ----
-
-qsizetype PlainTextView::layoutRows(const Piece& piece, qreal width) const
-{
-    return LayoutRows(lines_.text().mid(piece.start, piece.end - piece.start), font(), width);
 }
 
 std::unique_ptr<QTextLayout> PlainTextView::layOut(const Piece& piece, bool forDrawing) const
@@ -275,12 +153,14 @@ std::unique_ptr<QTextLayout> PlainTextView::layOut(const Piece& piece, bool forD
 
 qreal PlainTextView::wrapWidth() const { return std::max<qreal>(1, viewport()->width() - 2 * kMargin); }
 
+// ---- Display lines ----
+
 qsizetype PlainTextView::rowCount()
 {
     if (!wrap_)
         return lineCount();
     ensureRows();
-    return rowStarts_.back();
+    return wrapMap_.rowCount();
 }
 
 qsizetype PlainTextView::visibleRows() const
@@ -293,226 +173,58 @@ qsizetype PlainTextView::topLine() const
     const qsizetype top = verticalScrollBar()->value();
     if (!wrap_)
         return std::min(top, lineCount() - 1);
-    if (counting_)
-        return lines_.lineOf(counting_->keepAtTop);
-    if (rowStarts_.size() != std::size_t(lineCount()) + 1)
+    if (wrapMap_.counting())
+        return lines_.lineOf(keepAtTop_);
+    if (!wrapMap_.complete())
         return 0;
-    return std::upper_bound(rowStarts_.begin(), rowStarts_.end() - 1, top) - rowStarts_.begin() - 1;
+    return wrapMap_.lineOfRow(top);
 }
 
-bool PlainTextView::rowsValid() const
-{
-    return countedWidth_ == wrapWidth() && rowStarts_.size() == std::size_t(lineCount()) + 1;
-}
+bool PlainTextView::rowsValid() const { return wrapMap_.countedFor(wrapWidth()); }
 
 void PlainTextView::ensureRows()
 {
     if (!wrap_ || rowsValid())
         return;
-    if (!counting_ || counting_->width != wrapWidth())
-        startCounting(counting_ ? counting_->keepAtTop : lines_.lineStart(topLine()));
-    countUntil(std::chrono::steady_clock::time_point::max());
+    if (!wrapMap_.counting() || wrapMap_.countingWidth() != wrapWidth())
+        startCounting(wrapMap_.counting() ? keepAtTop_ : lines_.lineStart(topLine()));
+    wrapMap_.countUntil(std::chrono::steady_clock::time_point::max());
     finishCounting();
 }
 
 void PlainTextView::countAhead()
 {
-    if (wrap_ || counting_ || rowsValid() || lines_.text().isEmpty())
+    if (wrap_ || wrapMap_.counting() || rowsValid() || lines_.text().isEmpty())
         return;
     startCounting(0);
-    counting_->ahead = true;
+    countingAhead_ = true;
     countTimer_.start(0, this);
 }
 
 void PlainTextView::startCounting(qsizetype keepAtTop)
 {
     stopCounting();
-    ensureMeasures();
-    if (lineKinds_.empty()) {
-        lineKinds_.assign(std::size_t(lineCount()), NotAnalysed);
-        breakBits_.assign(std::size_t(lines_.size()) / 64 + 1, 0);
-        runBits_.assign(std::size_t(lines_.size()) / 64 + 1, 0);
-    }
-    if (qsizetype(widthBounds_.size()) != lineCount())
-        widthBounds_.assign(std::size_t(lineCount()), std::numeric_limits<float>::quiet_NaN());
-    counting_.emplace();
-    counting_->width = wrapWidth();
-    counting_->rowStarts.reserve(std::size_t(lineCount()) + 1);
-    counting_->keepAtTop = keepAtTop;
-    if (lines_.size() >= kParallelChars)
-        startParallel(*counting_);
-}
-
-void PlainTextView::startParallel(Counting& counting)
-{
-    auto parallel = std::make_unique<ParallelCount>();
-    ParallelCount& p = *parallel;
-    const qsizetype lines = lineCount();
-    p.rows.assign(std::size_t(lines), 0);
-    p.chunkStarts.push_back(0);
-    for (std::size_t chunk = 1; chunk < kChunks; ++chunk) {
-        const qsizetype line = lines_.lineFrom(qsizetype(double(lines_.size()) * double(chunk) / double(kChunks)));
-        if (line > p.chunkStarts.back() && line < lines)
-            p.chunkStarts.push_back(line);
-    }
-    p.chunkStarts.push_back(lines);
-    // The lines sharing a word of break bits with a chunk boundary are
-    // analysed here, so that no two workers write one word.
-    for (std::size_t i = 1; i + 1 < p.chunkStarts.size(); ++i) {
-        const qsizetype word = lines_.lineStart(p.chunkStarts[i]) & ~qsizetype(63);
-        const qsizetype last = lines_.lineOf(std::min(word + 63, lines_.size()));
-        for (qsizetype line = lines_.lineOf(word); line <= last; ++line) {
-            std::uint8_t& kind = lineKinds_[std::size_t(line)];
-            if (kind == NotAnalysed && lines_.lineEnd(line) > lines_.lineStart(line))
-                kind = analyseLine(line) ? ByBreaker : ByLayout;
-        }
-    }
-    const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
-    p.longLines.resize(workers);
-    p.running = workers;
-    const qreal width = counting.width;
-    for (std::size_t worker = 0; worker < workers; ++worker) {
-        // Setting a property, even to the value it has, gives the copy
-        // private data of its own.
-        QFont own = font();
-        own.setWordSpacing(own.wordSpacing());
-        p.workers.emplace_back(
-            [this, &p, worker, width, own = std::move(own)] { countChunks(p, worker, width, own); });
-    }
-    counting.parallel = std::move(parallel);
-}
-
-void PlainTextView::countChunks(ParallelCount& p, std::size_t worker, qreal width, const QFont& font)
-{
-    // Reads only what stays put while workers run (see ParallelCount) and
-    // writes only the lines of the chunks it takes.
-    WrapBreaker breaker(glyphs_->measures());
-    const auto width64 = std::int64_t(std::llround(width * 64));
-    const char16_t* chars = lines_.chars();
-    std::vector<qsizetype> starts;
-    qsizetype sinceCheck = 0;
-    const auto count = [&](qsizetype line) -> qsizetype {
-        const qsizetype start = lines_.lineStart(line);
-        const qsizetype end = lines_.lineEnd(line);
-        float& bound = widthBounds_[std::size_t(line)];
-        if (std::isnan(bound))
-            bound = widthBound(lines_.lineText(line));
-        if (bound <= width || end == start)
-            return 1;
-        starts.clear();
-        lines_.cutIntoPieces(start, end, starts);
-        const auto pieceEnd = [&](std::size_t i) { return i + 1 < starts.size() ? starts[i + 1] : end; };
-        std::uint8_t& kind = lineKinds_[std::size_t(line)];
-        if (kind == NotAnalysed) {
-            kind = ByBreaker;
-            for (std::size_t i = 0; i < starts.size(); ++i) {
-                const BreakBits bits{breakBits_.data(), runBits_.data(), std::size_t(starts[i])};
-                if (!breaker.Analyse(chars + starts[i], std::size_t(pieceEnd(i) - starts[i]), bits))
-                    kind = ByLayout;
-            }
-        }
-        std::vector<qsizetype> rows;
-        qsizetype total = 0;
-        for (std::size_t i = 0; i < starts.size(); ++i) {
-            const qsizetype from = starts[i];
-            const qsizetype size = pieceEnd(i) - from;
-            if (kind == ByBreaker || (starts.size() > 1 && AllKnown(QStringView(lines_.text()).mid(from, size)))) {
-                const BreakBits bits{breakBits_.data(), runBits_.data(), std::size_t(from)};
-                rows.push_back(qsizetype(breaker.Rows(chars + from, std::size_t(size), bits, width64)));
-            } else {
-                rows.push_back(LayoutRows(lines_.text().mid(from, size), font, width));
-            }
-            total += rows.back();
-        }
-        if (starts.size() > 1)
-            p.longLines[worker].push_back({line, starts, std::move(rows)});
-        return total;
-    };
-    for (std::size_t chunk = p.nextChunk++; chunk + 1 < p.chunkStarts.size() && !p.stop; chunk = p.nextChunk++) {
-        for (qsizetype line = p.chunkStarts[chunk]; line < p.chunkStarts[chunk + 1]; ++line) {
-            sinceCheck += 16 + (lines_.lineEnd(line) - lines_.lineStart(line));
-            if (sinceCheck > 65536) {
-                sinceCheck = 0;
-                if (p.stop)
-                    break;
-            }
-            p.rows[std::size_t(line)] = count(line);
-        }
-    }
-    const std::lock_guard lock(p.mutex);
-    --p.running;
-    p.finished.notify_all();
-}
-
-bool PlainTextView::collectUntil(Counting& counting, std::chrono::steady_clock::time_point deadline)
-{
-    ParallelCount& p = *counting.parallel;
-    {
-        // The workers' writes are seen once `running` is seen at 0.
-        std::unique_lock lock(p.mutex);
-        const auto done = [&p] { return p.running == 0; };
-        if (deadline == std::chrono::steady_clock::time_point::max())
-            p.finished.wait(lock, done);
-        else if (!p.finished.wait_until(lock, deadline, done))
-            return false;
-    }
-    for (std::thread& worker : p.workers)
-        worker.join();
-    p.workers.clear();
-    for (auto& lines : p.longLines) {
-        for (ParallelCount::LongLine& long_ : lines) {
-            lines_.keepPieces(long_.line, std::move(long_.starts));
-            pieceRows_[long_.line] = std::move(long_.rows);
-        }
-    }
-    for (const qsizetype rows : p.rows)
-        counting.rowStarts.push_back(counting.rowStarts.back() + rows);
-    counting.nextLine = lineCount();
-    counting.parallel.reset();
-    return true;
-}
-
-bool PlainTextView::countUntil(std::chrono::steady_clock::time_point deadline)
-{
-    Counting& counting = *counting_;
-    if (counting.parallel)
-        return collectUntil(counting, deadline);
-    const qreal width = counting.width;
-    const auto width64 = std::int64_t(std::llround(width * 64));
-    const qsizetype lines = lineCount();
-    qsizetype sinceCheck = 0;
-    for (qsizetype& line = counting.nextLine; line < lines; ++line) {
-        const qsizetype rows = rowsOfLine(line, width, width64);
-        counting.rowStarts.push_back(counting.rowStarts.back() + rows);
-        // The clock is read after a run of lines or characters, not for each.
-        sinceCheck += 16 + (lines_.lineEnd(line) - lines_.lineStart(line));
-        if (sinceCheck > 65536) {
-            sinceCheck = 0;
-            if (std::chrono::steady_clock::now() >= deadline) {
-                ++line;
-                return line >= lines;
-            }
-        }
-    }
-    return true;
+    wrapMap_.startCounting(wrapWidth());
+    keepAtTop_ = keepAtTop;
+    countingAhead_ = false;
 }
 
 void PlainTextView::finishCounting()
 {
-    Counting counting = std::move(*counting_);
+    const qsizetype keepAtTop = keepAtTop_;
+    const bool ahead = countingAhead_;
+    wrapMap_.finishCounting();
     stopCounting();
-    rowStarts_ = std::move(counting.rowStarts);
-    countedWidth_ = counting.width;
-    if (counting.ahead)
+    if (ahead)
         return;
     updateScrollBars();
-    verticalScrollBar()->setValue(int(std::min<qsizetype>(rowOf(counting.keepAtTop), INT_MAX)));
+    verticalScrollBar()->setValue(int(std::min<qsizetype>(rowOf(keepAtTop), INT_MAX)));
     viewport()->update();
 }
 
 void PlainTextView::countingDone()
 {
-    const bool ahead = counting_->ahead;
+    const bool ahead = countingAhead_;
     finishCounting();
     if (ahead)
         return;
@@ -520,158 +232,20 @@ void PlainTextView::countingDone()
     // and starts a count for the new width; only a count for the width the
     // text ends up at is announced.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    if (!counting_ && rowsValid())
+    if (!wrapMap_.counting() && rowsValid())
         emit displayLinesCounted();
 }
 
 void PlainTextView::stopCounting()
 {
-    counting_.reset();
+    wrapMap_.stopCounting();
     countTimer_.stop();
 }
 
-qsizetype PlainTextView::rowsOfLine(qsizetype line, qreal width, std::int64_t width64)
-{
-    float& bound = widthBounds_[std::size_t(line)];
-    if (std::isnan(bound))
-        bound = widthBound(lines_.lineText(line));
-    // Most lines fit: what they are known to fit in is no wider than the
-    // width, and they need breaking no more than laying out.
-    if (bound <= width || lines_.lineEnd(line) == lines_.lineStart(line))
-        return 1;
-    std::uint8_t& kind = lineKinds_[std::size_t(line)];
-    if (kind == NotAnalysed)
-        kind = analyseLine(line) ? ByBreaker : ByLayout;
-    const qsizetype count = lines_.pieceCount(line);
-    if (count == 1)
-        return rowsOfPiece(lines_.pieceAt(line, 0), kind == ByBreaker, width, width64);
-    qsizetype rows = 0;
-    std::vector<qsizetype>& pieceRows = pieceRows_[line];
-    pieceRows.resize(std::size_t(count));
-    for (qsizetype i = 0; i < count; ++i) {
-        const Piece piece = lines_.pieceAt(line, i);
-        const bool byBreaker =
-            kind == ByBreaker || AllKnown(QStringView(lines_.text()).mid(piece.start, piece.end - piece.start));
-        pieceRows[std::size_t(i)] = rowsOfPiece(piece, byBreaker, width, width64);
-        rows += pieceRows[std::size_t(i)];
-    }
-    return rows;
-}
-
-bool PlainTextView::analyseLine(qsizetype line)
-{
-    // Each piece is laid out on its own, so it is analysed on its own; in a
-    // line with characters the breaker does not know, the pieces without
-    // any are still broken by the breaker.
-    const char16_t* chars = lines_.chars();
-    bool known = true;
-    for (qsizetype i = 0, count = lines_.pieceCount(line); i < count; ++i) {
-        const Piece piece = lines_.pieceAt(line, i);
-        const BreakBits bits{breakBits_.data(), runBits_.data(), std::size_t(piece.start)};
-        if (!breaker_->Analyse(chars + piece.start, std::size_t(piece.end - piece.start), bits))
-            known = false;
-    }
-    return known;
-}
-
-qsizetype PlainTextView::rowsOfPiece(const Piece& piece, bool byBreaker, qreal width, std::int64_t width64)
-{
-    // Our own breaker breaks exactly where the layout would, for the text it
-    // knows; any other piece goes to the layout.
-    if (byBreaker) {
-        const char16_t* chars = lines_.chars() + piece.start;
-        const BreakBits bits{breakBits_.data(), runBits_.data(), std::size_t(piece.start)};
-        return qsizetype(breaker_->Rows(chars, std::size_t(piece.end - piece.start), bits, width64));
-    }
-    // At the width counted for, which with a count made ahead is not the view's.
-    return layoutRows(piece, width);
-}
-
-void PlainTextView::ensureMeasures()
-{
-    if (breaker_)
-        return;
-    glyphs_ = std::make_unique<GlyphTable>(font());
-    breaker_ = std::make_unique<WrapBreaker>(glyphs_->measures());
-    // Every advance a width bound may look up, measured here, so that
-    // workers only read them and never call the font metrics.
-    for (char32_t c = 0; c < 0x10000; ++c) {
-        if (Measurable(char16_t(c)))
-            advance(char16_t(c));
-    }
-}
-
-float PlainTextView::advance(char16_t c)
-{
-    if (advances_.empty())
-        advances_.assign(0x10000, -1.0f);
-    float& known = advances_[c];
-    if (known < 0)
-        known = float(metrics_.horizontalAdvance(QChar(c)));
-    return known;
-}
-
-qreal PlainTextView::nextTabStop(qreal x) const { return (std::floor(x / tabStop_) + 1) * tabStop_; }
-
-float PlainTextView::widthBound(QStringView line)
-{
-    if (line.size() > TextLines::kPieceChars)
-        return kUnknown;
-    // Exact for the characters the line breaker knows: no check the layout
-    // makes on the line (a word's end plus its last glyph's overhang) goes
-    // past the widest of these.
-    const GlyphMeasures& measures = glyphs_->measures();
-    std::int64_t at = 0;
-    std::int64_t widest = 0;
-    bool known = true;
-    for (const QChar ch : line) {
-        const char16_t c = ch.unicode();
-        const std::int32_t advance = measures.advance[c];
-        if (advance < 0) [[unlikely]] {
-            if (advance != kTabAdvance) {
-                known = false;
-                break;
-            }
-            at = (at / measures.tabStop + 1) * measures.tabStop;
-            continue;
-        }
-        at += advance;
-        if (!IsWordSpace(c))
-            widest = std::max(widest, at + measures.overhang[c]);
-    }
-    if (known)
-        return float(double(widest) / 64);
-    qreal x = 0;
-    for (const QChar ch : line) {
-        const char16_t c = ch.unicode();
-        if (!Measurable(c))
-            return kUnknown;
-        x = c == u'\t' ? nextTabStop(x * kSlack + lineHeight_) : x + advance(c);
-    }
-    return float(x * kSlack + lineHeight_);
-}
-
-qreal PlainTextView::estimateWidth(QStringView line)
-{
-    qreal x = 0;
-    for (const QChar ch : line)
-        x = ch == u'\t' ? nextTabStop(x) : x + advance(ch.unicode());
-    return x;
-}
-
-PlainTextView::Row PlainTextView::rowAt(qsizetype row)
+WrapMap::Row PlainTextView::rowAt(qsizetype row)
 {
     ensureRows();
-    row = std::clamp<qsizetype>(row, 0, rowStarts_.back() - 1);
-    const qsizetype line = std::upper_bound(rowStarts_.begin(), rowStarts_.end(), row) - rowStarts_.begin() - 1;
-    qsizetype within = row - rowStarts_[std::size_t(line)];
-    qsizetype index = 0;
-    if (const auto it = pieceRows_.find(line); it != pieceRows_.end()) {
-        const std::vector<qsizetype>& rows = it->second;
-        while (std::size_t(index) + 1 < rows.size() && within >= rows[std::size_t(index)])
-            within -= rows[std::size_t(index++)];
-    }
-    return {line, lines_.pieceAt(line, index), int(within)};
+    return wrapMap_.rowAt(row);
 }
 
 qsizetype PlainTextView::rowOf(qsizetype position)
@@ -680,22 +254,19 @@ qsizetype PlainTextView::rowOf(qsizetype position)
     if (!wrap_)
         return line;
     ensureRows();
-    qsizetype row = rowStarts_[std::size_t(line)];
-    if (rowStarts_[std::size_t(line) + 1] - row == 1 || position == lines_.lineStart(line))
+    const qsizetype row = wrapMap_.firstRow(line);
+    if (wrapMap_.rowsOfLine(line) == 1 || position == lines_.lineStart(line))
         return row;
     const Piece piece = lines_.pieceOf(line, position);
-    if (const auto it = pieceRows_.find(line); it != pieceRows_.end()) {
-        for (qsizetype i = 0; i < piece.index; ++i)
-            row += it->second[std::size_t(i)];
-    }
     const auto layout = layOut(piece, false);
-    return row + std::max(0, layout->lineForTextPosition(int(position - piece.start)).lineNumber());
+    return row + wrapMap_.rowsBeforePiece(line, piece.index) +
+           std::max(0, layout->lineForTextPosition(int(position - piece.start)).lineNumber());
 }
 
 qsizetype PlainTextView::positionAt(qsizetype row, qreal x)
 {
     if (wrap_) {
-        const Row at = rowAt(row);
+        const WrapMap::Row at = rowAt(row);
         if (at.piece.start == at.piece.end)
             return at.piece.start;
         // Right to left, the layout may answer with a place on the row
@@ -744,7 +315,7 @@ qsizetype PlainTextView::rowStartPosition(qsizetype row)
 {
     if (!wrap_)
         return lines_.lineStart(row);
-    const Row at = rowAt(row);
+    const WrapMap::Row at = rowAt(row);
     if (at.lineInPiece == 0)
         return at.piece.start;
     return at.piece.start + layOut(at.piece, false)->lineAt(at.lineInPiece).textStart();
@@ -754,7 +325,7 @@ qsizetype PlainTextView::rowEndPosition(qsizetype row)
 {
     if (!wrap_)
         return lines_.lineEnd(row);
-    const Row at = rowAt(row);
+    const WrapMap::Row at = rowAt(row);
     if (at.piece.start == at.piece.end)
         return at.piece.start;
     const auto layout = layOut(at.piece, false);
@@ -816,7 +387,7 @@ void PlainTextView::relayout(qsizetype keepAtTop)
 {
     if (wrap_ && !rowsValid()) {
         startCounting(keepAtTop);
-        if (countUntil(std::chrono::steady_clock::now() + kFirstSlice)) {
+        if (wrapMap_.countUntil(std::chrono::steady_clock::now() + kFirstSlice)) {
             countingDone();
         } else {
             countTimer_.start(0, this);
@@ -835,16 +406,9 @@ void PlainTextView::fontChanged()
     stopCounting();
     metrics_ = QFontMetricsF(font());
     lineHeight_ = std::max(1, int(std::ceil(metrics_.height())));
-    tabStop_ = std::max<qreal>(1, FirstTabStop(font()));
-    Release(advances_);
-    Release(widthBounds_);
-    stopCounting();
-    breaker_.reset();
-    glyphs_.reset();
-    countedWidth_ = -1;
+    wrapMap_.setFont(font(), lineHeight_);
     pieceX_.clear();
-    pieceRows_.clear();
-    widest_ = estimateWidth(lines_.lineText(lines_.longestLine()));
+    widest_ = wrapMap_.estimateWidth(lines_.lineText(lines_.longestLine()));
     relayout(top);
 }
 
@@ -949,20 +513,17 @@ void PlainTextView::paintEvent(QPaintEvent* event)
         return;
     }
 
-    if (counting_) {
+    if (wrapMap_.counting()) {
         paintWhileCounting(painter, clip);
         return;
     }
     ensureRows();
-    const Row first = rowAt(top);
-    qreal y = kMargin + qreal(rowStarts_[std::size_t(first.line)] - top) * lineHeight_;
+    const WrapMap::Row first = rowAt(top);
+    qreal y = kMargin + qreal(wrapMap_.firstRow(first.line) - top) * lineHeight_;
     for (qsizetype line = first.line; line < lineCount() && y < height; ++line) {
         const qsizetype count = lines_.pieceCount(line);
-        const auto pieceRows = count > 1 ? pieceRows_.find(line) : pieceRows_.end();
         for (qsizetype i = 0; i < count && y < height; ++i) {
-            const qsizetype rows = pieceRows != pieceRows_.end()
-                                       ? pieceRows->second[std::size_t(i)]
-                                       : rowStarts_[std::size_t(line) + 1] - rowStarts_[std::size_t(line)];
+            const qsizetype rows = count > 1 ? wrapMap_.rowsOfPiece(line, i) : wrapMap_.rowsOfLine(line);
             if (y + qreal(rows) * lineHeight_ > clip.top() && y <= clip.bottom())
                 drawPiece(painter, lines_.pieceAt(line, i), line, QPointF(kMargin, y), clip);
             y += qreal(rows) * lineHeight_;
@@ -976,7 +537,7 @@ void PlainTextView::paintWhileCounting(QPainter& painter, const QRect& clip)
     // that is to stay at the top, each line laid out as it is drawn.
     const int height = viewport()->height();
     qreal y = kMargin;
-    for (qsizetype line = lines_.lineOf(counting_->keepAtTop); line < lineCount() && y < height; ++line) {
+    for (qsizetype line = lines_.lineOf(keepAtTop_); line < lineCount() && y < height; ++line) {
         const qsizetype count = lines_.pieceCount(line);
         for (qsizetype i = 0; i < count && y < height; ++i) {
             const Piece piece = lines_.pieceAt(line, i);
@@ -1031,14 +592,15 @@ qreal PlainTextView::drawPiece(QPainter& painter, const Piece& piece, qsizetype 
 void PlainTextView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    if (wrap_ && (counting_ ? counting_->width != wrapWidth() : countedWidth_ != wrapWidth())) {
-        const qsizetype top = counting_ ? counting_->keepAtTop : lines_.lineStart(topLine());
+    const bool counting = wrapMap_.counting();
+    if (wrap_ && (counting ? wrapMap_.countingWidth() != wrapWidth() : wrapMap_.countedWidth() != wrapWidth())) {
+        const qsizetype top = counting ? keepAtTop_ : lines_.lineStart(topLine());
         stopCounting();
         relayout(top);
-    } else if (!wrap_ || !counting_) {
+    } else if (!wrap_ || !counting) {
         updateScrollBars();
     }
-    if (!wrap_ && counting_ && counting_->width != wrapWidth()) {
+    if (!wrap_ && wrapMap_.counting() && wrapMap_.countingWidth() != wrapWidth()) {
         stopCounting();
         countAhead();
     }
@@ -1181,7 +743,7 @@ void PlainTextView::timerEvent(QTimerEvent* event)
     } else if (event->timerId() == dragTimer_.timerId()) {
         dragTo();
     } else if (event->timerId() == countTimer_.timerId()) {
-        if (counting_ && countUntil(std::chrono::steady_clock::now() + kSlice))
+        if (wrapMap_.counting() && wrapMap_.countUntil(std::chrono::steady_clock::now() + kSlice))
             countingDone();
     } else {
         QAbstractScrollArea::timerEvent(event);

@@ -1,11 +1,14 @@
 #pragma once
 // A read-only view of a large plain text. The text is held once, with an
 // index of where its lines start; only the lines on screen are laid out, so
-// opening a text costs one pass over it whatever its size.
+// opening a text costs one pass over it whatever its size. The view handles
+// events, painting, scroll bars and timers over three parts of its own: the
+// text and its lines (TextLines), the display lines with wrapping on
+// (WrapMap) and the caret and selection (CaretModel).
 
 #include "CaretModel.h"
 #include "TextLines.h"
-#include "WrapBreaker.h"
+#include "WrapMap.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -15,19 +18,12 @@
 #include <QRect>
 #include <QString>
 
-#include <chrono>
-#include <cstdint>
 #include <memory>
-#include <optional>
 #include <unordered_map>
 #include <vector>
 
 class QPainter;
 class QTextLayout;
-
-namespace sveltra {
-class GlyphTable;
-}
 
 namespace sveltra {
 
@@ -70,7 +66,7 @@ public:
     bool displayLinesKnown() const;
     // Whether a count of display lines is under way, for the view or ahead
     // of wrapping being switched on.
-    bool counting() const { return counting_.has_value(); }
+    bool counting() const { return wrapMap_.counting(); }
 
 signals:
     void displayLinesCounted();
@@ -101,17 +97,10 @@ protected:
 
 private:
     using Piece = TextLines::Piece;
-    // A display line with wrapping on: its piece and its line in that piece's layout.
-    struct Row {
-        qsizetype line = 0;
-        Piece piece;
-        int lineInPiece = 0;
-    };
     enum class Move { Left, Right, WordLeft, WordRight, Up, Down, PageUp, PageDown, RowStart, RowEnd, Start, End };
 
     // Left edge of a piece of `line` without wrapping, the pieces before it laid out once.
     qreal pieceX(qsizetype line, qsizetype index);
-
     std::unique_ptr<QTextLayout> layOut(const Piece& piece, bool forDrawing) const;
     qreal wrapWidth() const;
     qsizetype rowCount();
@@ -119,35 +108,18 @@ private:
     qsizetype visibleRows() const;
     void ensureRows();
     bool rowsValid() const;
-    // Counting display lines a slice at a time: a count for the present
-    // width, begun with `keepAtTop` the text position to show at the top once
-    // it is done; one slice of it until `deadline`, true when it is done.
+    // Counting display lines a slice at a time between events: a count for
+    // the present width, begun with `keepAtTop` the text position to show at
+    // the top once it is done.
     void startCounting(qsizetype keepAtTop);
-    bool countUntil(std::chrono::steady_clock::time_point deadline);
     void finishCounting();
     void countingDone();
     void stopCounting();
     // While wrapping is off, the display lines at the present width are
     // counted ahead between events, so that switching wrapping on finds them.
     void countAhead();
-    qsizetype rowsOfLine(qsizetype line, qreal width, std::int64_t width64);
-    qsizetype rowsOfPiece(const Piece& piece, bool byBreaker, qreal width, std::int64_t width64);
-    qsizetype layoutRows(const Piece& piece, qreal width) const;
-    // A large text's display lines are counted by worker threads, chunk by
-    // chunk, while this thread goes on handling events.
-    struct Counting;
-    struct ParallelCount;
-    void startParallel(Counting& counting);
-    void countChunks(ParallelCount& parallel, std::size_t worker, qreal width, const QFont& font);
-    bool collectUntil(Counting& counting, std::chrono::steady_clock::time_point deadline);
-    bool analyseLine(qsizetype line);
-    void ensureMeasures();
     void paintWhileCounting(QPainter& painter, const QRect& clip);
-    float advance(char16_t c);
-    qreal nextTabStop(qreal x) const;
-    float widthBound(QStringView line);
-    qreal estimateWidth(QStringView line);
-    Row rowAt(qsizetype row);
+    WrapMap::Row rowAt(qsizetype row);
     qsizetype rowOf(qsizetype position);
     qsizetype positionAt(qsizetype row, qreal x);
     qsizetype positionAtPoint(QPoint point);
@@ -166,41 +138,21 @@ private:
     // Draws a piece of `line` at `origin`, with its selection and the caret; its advance.
     qreal drawPiece(QPainter& painter, const Piece& piece, qsizetype line, QPointF origin, const QRect& clip);
 
-    // The text, held once; workers read it until they are joined.
+    // The text, held once; declared first, so that it goes last: the others
+    // read it, and the map's workers until the map is gone.
     TextLines lines_;
-    // Of the lines in pieces, as far as measured: without wrapping, the left
-    // edge of each piece; with wrapping, the display lines of each piece.
-    std::unordered_map<qsizetype, std::vector<qreal>> pieceX_;
-    std::unordered_map<qsizetype, std::vector<qsizetype>> pieceRows_;
+    WrapMap wrapMap_{lines_};
     CaretModel caret_{lines_};
 
     bool wrap_ = false;
     QFontMetricsF metrics_;
     int lineHeight_ = 1;
-    qreal tabStop_ = 80;
     qreal widest_ = 0; // widest line without wrapping, as far as known
-    std::vector<float> advances_; // per UTF-16 code, -1 until measured
-    std::vector<float> widthBounds_; // per line, a width it surely fits in; NaN until measured, infinite when unknown
-    std::vector<qsizetype> rowStarts_; // with wrapping: first display line of each line, then the total
-    qreal countedWidth_ = -1;
+    std::unordered_map<qsizetype, std::vector<qreal>> pieceX_; // per line in pieces, as far as measured
 
-    std::unique_ptr<GlyphTable> glyphs_;
-    std::unique_ptr<WrapBreaker> breaker_;
-    // Where lines may break, found once per text, whatever the width.
-    enum LineKind : std::uint8_t { NotAnalysed, ByBreaker, ByLayout };
-    std::vector<std::uint8_t> lineKinds_;
-    std::vector<std::uint64_t> breakBits_;
-    std::vector<std::uint64_t> runBits_;
-
-    struct Counting {
-        qreal width = 0;
-        qsizetype nextLine = 0;
-        std::vector<qsizetype> rowStarts{0};
-        qsizetype keepAtTop = 0;
-        bool ahead = false; // counted with wrapping off, for when it comes on
-        std::unique_ptr<ParallelCount> parallel; // its workers are joined when it goes
-    };
-    std::optional<Counting> counting_;
+    // Of the count under way.
+    qsizetype keepAtTop_ = 0;
+    bool countingAhead_ = false; // counted with wrapping off, for when it comes on
     QBasicTimer countTimer_;
 
     bool focused_ = false;
