@@ -41,6 +41,7 @@ public:
     // Returns the text's new size.
     std::size_t run()
     {
+        unclosed_ = kNone;
         bool justRemoved = false;
         for (;;) {
             std::size_t opener;      // where the opener starts in out
@@ -57,7 +58,10 @@ public:
                 afterOpener = found + kOpener.size();
             }
             const std::size_t closerEnd = closerEndAfter(afterOpener);
-            if (closerEnd == kNone) break;
+            if (closerEnd == kNone) {
+                unclosed_ = opener; // out before it is never moved again
+                break;
+            }
             w_ = opener;
             r_ = closerEnd;
             justRemoved = true;
@@ -71,6 +75,8 @@ public:
         copyTo(n_);
         return w_;
     }
+
+    std::size_t unclosed() const { return unclosed_; }
 
 private:
     // Right after a removal the bytes on both sides of it may form an opener
@@ -139,6 +145,7 @@ private:
     bool lineTouched_ = false;  // a removal happened since out's last line end
     std::size_t lineStart_ = 0; // where that line starts in out
     bool lineDroppable_ = true; // false when that line began before the text
+    std::size_t unclosed_ = kNone;
 };
 
 } // namespace
@@ -154,9 +161,12 @@ void RemoveComments(std::string& joined, EmptyRule empty)
     joined.resize(CommentScan(joined.data(), joined.size(), empty, false).run());
 }
 
-std::size_t RemoveComments(char* text, std::size_t size, EmptyRule empty, bool startsMidLine)
+std::size_t RemoveComments(char* text, std::size_t size, EmptyRule empty, bool startsMidLine, std::size_t* unclosed)
 {
-    return CommentScan(text, size, empty, startsMidLine).run();
+    CommentScan scan(text, size, empty, startsMidLine);
+    const std::size_t newSize = scan.run();
+    if (unclosed != nullptr) *unclosed = scan.unclosed();
+    return newSize;
 }
 
 } // namespace sveltra

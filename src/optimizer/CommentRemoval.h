@@ -29,7 +29,9 @@ void RemoveComments(std::string& joined, EmptyRule empty);
 
 // The same on text[0, size), which may end without a line end; returns the
 // new size. With `startsMidLine` the text continues a line begun before it,
-// so that line is never empty and never dropped.
-std::size_t RemoveComments(char* text, std::size_t size, EmptyRule empty, bool startsMidLine);
+// so that line is never empty and never dropped. `unclosed`, when given,
+// receives where in the result an opener without a closer starts, or npos.
+std::size_t RemoveComments(char* text, std::size_t size, EmptyRule empty, bool startsMidLine,
+                           std::size_t* unclosed = nullptr);
 
 } // namespace sveltra

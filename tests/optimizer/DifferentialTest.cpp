@@ -4,6 +4,7 @@
 #include "LineList.h"
 #include "LiteralOptimizer.h"
 #include "OptimizeFile.h"
+#include "OptimizeInPieces.h"
 #include "TestSupport.h"
 #include "TextRules.h"
 
@@ -84,6 +85,48 @@ TEST(Differential, LongerTextsAndProse)
     for (int i = 0; i < 60; ++i) {
         if (!SameForAllFlags(RandomText(rng, 400))) return;
         if (!SameForAllFlags(RandomProse(rng, 300))) return;
+    }
+}
+
+// Pieces of every small size, so that cuts fall beside and inside comments,
+// blank lines and runs of spaces: joined, they are the whole text's result,
+// worked on this thread or on helpers.
+TEST(Differential, PiecesJoinedAreTheWholeResult)
+{
+    std::mt19937 rng(2024);
+    for (int i = 0; i < 400; ++i) {
+        const std::string input = i % 3 ? RandomText(rng, 60) : RandomProse(rng, 60);
+        for (unsigned mask = 0; mask < 32; ++mask) {
+            const ActionFlags flags = FlagsFromMask(mask);
+            const std::string whole = OptimizeBytes(input, flags);
+            for (const std::size_t pieceSize : {1, 2, 3, 5, 8, 13, 40}) {
+                for (const unsigned helpers : {0u, 2u}) {
+                    if (helpers > 0 && (i % 10 != 0 || pieceSize < 13)) continue; // a thread per piece
+                    std::string joined;
+                    OptimizeBytesInPieces(
+                        input, flags, pieceSize, [&](std::string_view piece) { joined += piece; }, helpers);
+                    if (joined != whole) {
+                        ADD_FAILURE() << "flags " << FlagNames(flags) << ", pieces of " << pieceSize << ", "
+                                      << helpers << " helpers\n  input:  " << Notation(input)
+                                      << "\n  whole:  " << Notation(whole) << "\n  pieces: " << Notation(joined);
+                        return;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Lines far longer than a piece: a cut is looked for beyond them.
+TEST(Differential, PiecesOfTextWithLinesLongerThanAPiece)
+{
+    std::string input = std::string(150'000, 'x') + "  <!-- a\n" + std::string(70'000, ' ') + "-->\n\n";
+    input += std::string(200'000, 'y') + "<!--" + std::string(90'000, '-') + "\n tail ";
+    for (const unsigned mask : {0u, 4u, 5u, 15u, 31u}) {
+        const ActionFlags flags = FlagsFromMask(mask);
+        std::string joined;
+        OptimizeBytesInPieces(input, flags, 1000, [&](std::string_view piece) { joined += piece; }, 2);
+        EXPECT_TRUE(joined == OptimizeBytes(input, flags)) << FlagNames(flags);
     }
 }
 
