@@ -90,9 +90,15 @@ std::string PinnedFile::Read()
     bytes.reserve(static_cast<std::size_t>(loaded_.st_size));
     AdviseHugePages(bytes.data(), bytes.capacity());
     bytes.resize(static_cast<std::size_t>(loaded_.st_size));
+    ReadFileAt(fd_.get(), 0, bytes.data(), bytes.size());
+    return bytes;
+}
+
+void ReadFileAt(int fd, std::uint64_t offset, char* to, std::size_t size)
+{
     std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t got = ::read(fd_.get(), bytes.data() + filled, bytes.size() - filled);
+    while (filled < size) {
+        const ssize_t got = ::pread(fd, to + filled, size - filled, static_cast<off_t>(offset + filled));
         if (got < 0) {
             if (errno == EINTR) continue;
             throw EReadError();
@@ -100,7 +106,6 @@ std::string PinnedFile::Read()
         if (got == 0) throw EReadError(); // fewer bytes than the size promised
         filled += static_cast<std::size_t>(got);
     }
-    return bytes;
 }
 
 bool PinnedFile::IsLoadedFile(const struct stat& info) const

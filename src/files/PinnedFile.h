@@ -5,6 +5,8 @@
 
 #include "FileDescriptor.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -32,6 +34,10 @@ class ELinkPassedOver : public std::runtime_error {
 public:
     explicit ELinkPassedOver(const std::string& path);
 };
+
+// Fills to[0, size) from `offset` of the open file `fd`. Raises EReadError
+// when that fails or the file ends sooner.
+void ReadFileAt(int fd, std::uint64_t offset, char* to, std::size_t size);
 
 class PinnedFile {
 public:

@@ -101,6 +101,19 @@ void WriteAll(int fd, std::string_view bytes, off_t offset)
     }
 }
 
+// Starts writing [offset, offset + size) of the file out to disk without
+// waiting for it, so that a later flush finds it done or under way.
+void StartWriteBack(int fd, off_t offset, std::size_t size)
+{
+#if defined(SYNC_FILE_RANGE_WRITE)
+    ::sync_file_range(fd, offset, static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+#else
+    (void)fd;
+    (void)offset;
+    (void)size;
+#endif
+}
+
 // Copies `size` bytes from the start of `from` to the start of `to`.
 bool CopyBytes(int from, int to, off_t size)
 {
@@ -213,6 +226,43 @@ void CheckWritable(const PinnedFile& file)
 PreparedReplacement::PreparedReplacement(const PinnedFile& file, std::string_view bytes)
     : folderFd_(file.Folder().fd.get())
 {
+    Prepare(file);
+    if (InPlace()) return;
+    try {
+        WriteAll(temp_.get(), bytes, 0);
+    } catch (...) {
+        Discard();
+        throw;
+    }
+    size_ = bytes.size();
+}
+
+PreparedReplacement::PreparedReplacement(const PinnedFile& file, const ContentSource& content)
+    : folderFd_(file.Folder().fd.get())
+{
+    Prepare(file);
+    if (InPlace()) return;
+    try {
+        content([this](std::string_view piece) {
+            WriteAll(temp_.get(), piece, static_cast<off_t>(size_));
+            StartWriteBack(temp_.get(), static_cast<off_t>(size_), piece.size());
+            size_ += piece.size();
+        });
+    } catch (...) {
+        Discard();
+        throw;
+    }
+}
+
+void PreparedReplacement::Discard()
+{
+    if (!tempName_.empty()) ::unlinkat(folderFd_, tempName_.c_str(), 0);
+    tempName_.clear();
+    temp_ = FileDescriptor(-1);
+}
+
+void PreparedReplacement::Prepare(const PinnedFile& file)
+{
     IgnoreFileSizeSignal();
     CheckWritable(file);
     const struct stat& old = file.Loaded();
@@ -233,12 +283,6 @@ PreparedReplacement::PreparedReplacement(const PinnedFile& file, std::string_vie
         if (errno == EACCES || errno == EPERM) return; // the folder is closed to us; the file may not be
         throw EFCreateError(file.Path());
     }
-    // From here on any failure must leave nothing behind.
-    const auto discard = [this] {
-        if (!tempName_.empty()) ::unlinkat(folderFd_, tempName_.c_str(), 0);
-        tempName_.clear();
-        temp_ = FileDescriptor(-1);
-    };
 
     // What the new file got anyway, so that only differences cost a call.
     const uid_t newOwner = Ids().user;
@@ -247,27 +291,19 @@ PreparedReplacement::PreparedReplacement(const PinnedFile& file, std::string_vie
     bool chmodNeeded = defaultAcl || (mode & 07000) != 0 || mode != (mode & 0777 & ~ProcessUmask());
     if (old.st_uid != newOwner || old.st_gid != newGroup) {
         if (::fchown(temp_.get(), old.st_uid, old.st_gid) != 0) { // not ours to give
-            discard();
+            Discard();
             return;
         }
         chmodNeeded = true; // a change of owner clears the set-id bits
     }
     if ((chmodNeeded && ::fchmod(temp_.get(), mode) != 0) ||
-        (file.ReadFd() >= 0 && !CopyAttributes(file.ReadFd(), temp_.get(), folder))) {
-        discard();
-        return;
-    }
-
-    try {
-        WriteAll(temp_.get(), bytes, 0);
-    } catch (...) {
-        discard();
-        throw;
-    }
+        (file.ReadFd() >= 0 && !CopyAttributes(file.ReadFd(), temp_.get(), folder)))
+        Discard();
 }
 
 PreparedReplacement::PreparedReplacement(PreparedReplacement&& other) noexcept
-    : folderFd_(other.folderFd_), temp_(std::move(other.temp_)), tempName_(std::exchange(other.tempName_, {}))
+    : folderFd_(other.folderFd_), size_(other.size_), temp_(std::move(other.temp_)),
+      tempName_(std::exchange(other.tempName_, {}))
 {
 }
 
@@ -276,6 +312,7 @@ PreparedReplacement& PreparedReplacement::operator=(PreparedReplacement&& other)
     if (this != &other) {
         if (!tempName_.empty()) ::unlinkat(folderFd_, tempName_.c_str(), 0);
         folderFd_ = other.folderFd_;
+        size_ = other.size_;
         temp_ = std::move(other.temp_);
         tempName_ = std::exchange(other.tempName_, {});
     }

@@ -19,6 +19,7 @@
 // its own folder is not writable), then the overwrite, truncation and flush,
 // then the copy goes. A crash in between leaves that copy.
 
+#include "PieceSink.h"
 #include "PinnedFile.h"
 
 #include <string>
@@ -35,12 +36,18 @@ public:
     // nothing is left behind). Not flushed yet. When only an in-place rewrite
     // keeps the identity, nothing is written and InPlace() is true.
     PreparedReplacement(const PinnedFile& file, std::string_view bytes);
+    // The same with the content produced piece by piece; each piece is on its
+    // way to disk while the next one is made. Whatever `content` raises
+    // leaves nothing behind and is raised again.
+    PreparedReplacement(const PinnedFile& file, const ContentSource& content);
     PreparedReplacement(PreparedReplacement&&) noexcept;
     PreparedReplacement& operator=(PreparedReplacement&&) noexcept;
     ~PreparedReplacement();
 
     bool InPlace() const { return temp_.get() < 0; }
     int TempFd() const { return temp_.get(); }
+    // Bytes written to the temporary file.
+    std::size_t Size() const { return size_; }
 
     // Gives the flushed temporary file the name, provided the name still
     // holds the loaded file (else EFChangedError and nothing changes).
@@ -48,7 +55,13 @@ public:
     void PutInPlace(const PinnedFile& file);
 
 private:
+    // Creates the temporary file with the file's identity; leaves temp_
+    // closed when only an in-place rewrite keeps it.
+    void Prepare(const PinnedFile& file);
+    void Discard();
+
     int folderFd_ = -1;
+    std::size_t size_ = 0;
     FileDescriptor temp_{-1};
     std::string tempName_; // set while the temporary file has a name
 };

@@ -48,16 +48,34 @@ bool SaveBatch::Save(PinnedFile file, std::string_view bytes)
 {
     if (stopped_) return false;
     PreparedReplacement replacement(file, bytes);
+    return Queue(std::move(file), std::move(replacement), [bytes] { return bytes; });
+}
+
+bool SaveBatch::Save(PinnedFile file, const ContentSource& content)
+{
+    if (stopped_) return false;
+    PreparedReplacement replacement(file, content);
+    return Queue(std::move(file), std::move(replacement), [&content] {
+        std::string whole;
+        content([&whole](std::string_view piece) { whole += piece; });
+        return whole;
+    });
+}
+
+template <typename Bytes>
+bool SaveBatch::Queue(PinnedFile file, PreparedReplacement replacement, Bytes bytes)
+{
     if (replacement.InPlace()) {
         if (!Finish()) return false;
-        RewriteInPlace(file, bytes);
+        RewriteInPlace(file, bytes());
         return false;
     }
     // The read descriptor stays open until the group is collected: the old
     // file is then freed by that close, among the releasing threads, and not
     // inside the rename on the thread that puts names in place.
-    pending_.push_back({std::move(file), std::move(replacement), bytes.size()});
-    pendingBytes_ += bytes.size();
+    const std::size_t size = replacement.Size();
+    pending_.push_back({std::move(file), std::move(replacement), size});
+    pendingBytes_ += size;
     if (pending_.size() >= limits_.files || pendingBytes_ >= limits_.bytes) Commit();
     return true;
 }

@@ -56,6 +56,9 @@ public:
     // stopped). An error of this file itself (EFCreateError, EWriteError,
     // EFChangedError) is raised here, and the pending files stay pending.
     bool Save(PinnedFile file, std::string_view bytes);
+    // The same with the new content produced piece by piece (see
+    // PreparedReplacement); for a rewrite in place it is produced again, whole.
+    bool Save(PinnedFile file, const ContentSource& content);
 
     // Flushes the pending files and hands them over to be put in place.
     void Commit();
@@ -76,6 +79,10 @@ private:
         std::size_t done = 0;                  // files put in place or failed
     };
 
+    // Queues a prepared file; a file to rewrite in place is rewritten with
+    // `bytes` once the files before it are finished.
+    template <typename Bytes>
+    bool Queue(PinnedFile file, PreparedReplacement replacement, Bytes bytes);
     // Waits for the group in flight, if any, and tells the listener.
     void Collect();
     static void PutGroupInPlace(Group& group, bool stopAtFailure);
