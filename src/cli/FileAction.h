@@ -36,7 +36,7 @@ public:
     virtual void Finish() = 0;
 };
 
-std::unique_ptr<FileAction> MakeInPlaceAction(TextOptimizer optimize, RunReport& report);
+std::unique_ptr<FileAction> MakeInPlaceAction(TextOptimizer optimize, PieceOptimizer inPieces, RunReport& report);
 std::unique_ptr<FileAction> MakeCheckAction(TextOptimizer optimize, RunReport& report);
 std::unique_ptr<FileAction> MakeOutputAction(TextOptimizer optimize, RunReport& report, const std::string& outputRoot);
 

@@ -9,8 +9,8 @@ namespace {
 
 class InPlaceAction : public FileAction {
 public:
-    InPlaceAction(TextOptimizer optimize, RunReport& report)
-        : batch_(std::move(optimize), report, BatchOptimizer::OnFailure::GoOn)
+    InPlaceAction(TextOptimizer optimize, PieceOptimizer inPieces, RunReport& report)
+        : batch_(std::move(optimize), std::move(inPieces), report, BatchOptimizer::OnFailure::GoOn)
     {
     }
     void Named(const std::string& path, const std::string&) override { batch_.OptimizeNamed(path); }
@@ -31,9 +31,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<FileAction> MakeInPlaceAction(TextOptimizer optimize, RunReport& report)
+std::unique_ptr<FileAction> MakeInPlaceAction(TextOptimizer optimize, PieceOptimizer inPieces, RunReport& report)
 {
-    return std::make_unique<InPlaceAction>(std::move(optimize), report);
+    return std::make_unique<InPlaceAction>(std::move(optimize), std::move(inPieces), report);
 }
 
 } // namespace sveltra::cli

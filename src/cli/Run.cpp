@@ -7,6 +7,7 @@
 #include "KeepingRules.h"
 #include "OptimizeBatch.h"
 #include "OptimizeFile.h"
+#include "OptimizeInPieces.h"
 #include "OutputPlace.h"
 #include "PlatformErrors.h"
 #include "Streams.h"
@@ -35,6 +36,15 @@ void Write(std::FILE* stream, std::string_view text)
 std::string JoinRelative(const std::string& folder, const std::string& name)
 {
     return folder.empty() ? name : folder + "/" + name;
+}
+
+// Kept regions need the whole text; the plain rules go piece by piece.
+PieceOptimizer InPiecesFor(const Options& options)
+{
+    if (!options.keep.Empty()) return {};
+    return [flags = options.flags](PieceInput& file, const PieceSink& sink) {
+        OptimizeTextInPieces(file, flags, sink);
+    };
 }
 
 std::string LastName(std::string path)
@@ -67,7 +77,7 @@ public:
         else if (options_.output)
             action_ = MakeOutputAction(std::move(optimize), *this, *options_.output);
         else
-            action_ = MakeInPlaceAction(std::move(optimize), *this);
+            action_ = MakeInPlaceAction(std::move(optimize), InPiecesFor(options_), *this);
     }
 
     int Run()

@@ -10,9 +10,35 @@
 #include <sys/stat.h>
 
 namespace sveltra {
+namespace {
+
+// Reads a pinned file through its descriptor, which stays open (and the
+// file pinned) while the batch holds the file, wherever the object moves.
+class PinnedFileInput : public PieceInput {
+public:
+    explicit PinnedFileInput(const PinnedFile& file)
+        : size_(static_cast<std::uint64_t>(file.Loaded().st_size)), fd_(file.ReadFd())
+    {
+    }
+    std::uint64_t Size() const override { return size_; }
+    void ReadAt(std::uint64_t offset, char* to, std::size_t size) override { ReadFileAt(fd_, offset, to, size); }
+
+private:
+    std::uint64_t size_;
+    int fd_;
+};
+
+} // namespace
 
 BatchOptimizer::BatchOptimizer(TextOptimizer optimize, BatchObserver& observer, OnFailure onFailure)
-    : optimize_(std::move(optimize)), observer_(observer), onFailure_(onFailure), batch_(*this, onFailure)
+    : BatchOptimizer(std::move(optimize), {}, observer, onFailure)
+{
+}
+
+BatchOptimizer::BatchOptimizer(TextOptimizer optimize, PieceOptimizer inPieces, BatchObserver& observer,
+                               OnFailure onFailure)
+    : optimize_(std::move(optimize)), inPieces_(std::move(inPieces)), observer_(observer), onFailure_(onFailure),
+      batch_(*this, onFailure)
 {
 }
 
@@ -106,14 +132,30 @@ void BatchOptimizer::Optimize(Open open)
         file = open();
     }
     const std::string path = file.Path();
-    std::string result;
     std::uint64_t before = 0;
-    {
-        const std::string bytes = file.Read();
-        before = bytes.size();
-        result = optimize_(bytes);
-    } // the old bytes are gone before the new ones are written
-    const bool pending = batch_.Save(std::move(file), result);
+    std::uint64_t after = 0;
+    bool pending = false;
+    if (inPieces_ && static_cast<std::uint64_t>(file.Loaded().st_size) >= kInPiecesFrom) {
+        // The file is read as it is optimized and written, a piece at a time.
+        before = static_cast<std::uint64_t>(file.Loaded().st_size);
+        PinnedFileInput input(file);
+        pending = batch_.Save(std::move(file), [&](const PieceSink& sink) {
+            after = 0;
+            inPieces_(input, [&](std::string_view piece) {
+                after += piece.size();
+                sink(piece);
+            });
+        });
+    } else {
+        std::string result;
+        {
+            const std::string bytes = file.Read();
+            before = bytes.size();
+            result = optimize_(bytes);
+        } // the old bytes are gone before the new ones are written
+        after = result.size();
+        pending = batch_.Save(std::move(file), result);
+    }
     if (batch_.Stopped()) {
         stopped_ = true; // a failure before it: this file keeps its old bytes
         return;
@@ -123,7 +165,7 @@ void BatchOptimizer::Optimize(Open open)
         notes_.push_back({});
     }
     else
-        observer_.Saved(path, before, result.size()); // rewritten in place at once
+        observer_.Saved(path, before, after); // rewritten in place at once
 }
 
 void BatchOptimizer::Fail(const std::string& path, std::exception_ptr error)

@@ -2,6 +2,8 @@
 // Optimizing many files in one run: each file is read, optimized and handed
 // to a SaveBatch, so the run pays for flushing to disk once per group.
 
+#include "OptimizeInPieces.h"
+#include "PieceSink.h"
 #include "PinnedFile.h"
 #include "SaveBatch.h"
 
@@ -19,6 +21,8 @@ namespace sveltra {
 
 // The new bytes of a file, given its old bytes.
 using TextOptimizer = std::function<std::string(std::string_view fileBytes)>;
+// The same, read and handed over in pieces in order (OptimizeInPieces.h).
+using PieceOptimizer = std::function<void(PieceInput& file, const PieceSink& sink)>;
 
 // Hears how each file ended, in the order the files were given.
 class BatchObserver {
@@ -38,6 +42,12 @@ public:
     // With OnFailure::Stop the first failure ends the run: every file before
     // it is saved, none after it is touched.
     BatchOptimizer(TextOptimizer optimize, BatchObserver& observer, OnFailure onFailure);
+    // A large file then goes through `inPieces`, its first pieces on their
+    // way to disk while the rest is optimized.
+    BatchOptimizer(TextOptimizer optimize, PieceOptimizer inPieces, BatchObserver& observer, OnFailure onFailure);
+
+    // From this size on a file is optimized in pieces when that is offered.
+    static constexpr std::uint64_t kInPiecesFrom = std::uint64_t{8} << 20;
     // Commits what is pending.
     ~BatchOptimizer() override;
 
@@ -65,6 +75,7 @@ private:
     void Failed(const PinnedFile& file, std::exception_ptr error) override;
 
     TextOptimizer optimize_;
+    PieceOptimizer inPieces_;
     BatchObserver& observer_;
     OnFailure onFailure_;
     SaveBatch batch_;
