@@ -10,6 +10,7 @@
 #include "FileListBox.h"
 #include "OptimizeBatch.h"
 #include "OptimizeFile.h"
+#include "OptimizeInPieces.h"
 #include "TextRules.h"
 
 #include <QApplication>
@@ -198,8 +199,11 @@ void TForm1::TBut_AllClick()
     StopAtFirstError observer;
     {
         sveltra::BatchOptimizer batch(
-            [flags](std::string_view bytes) { return sveltra::OptimizeText(bytes, flags); }, observer,
-            sveltra::BatchOptimizer::OnFailure::Stop);
+            [flags](std::string_view bytes) { return sveltra::OptimizeText(bytes, flags); },
+            [flags](sveltra::PieceInput& file, const sveltra::PieceSink& sink) {
+                sveltra::OptimizeTextInPieces(file, flags, sink);
+            },
+            observer, sveltra::BatchOptimizer::OnFailure::Stop);
         const std::string folder = QFile::encodeName(ui->FLBox->Directory()).toStdString();
         const int n = ui->FLBox->Count();
         for (int i = 0; i < n && !batch.Stopped(); ++i) {
