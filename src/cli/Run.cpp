@@ -161,6 +161,22 @@ private:
 
     void RunStandardStreams()
     {
+        // A large regular file goes through a piece at a time, as in place;
+        // the pieces are written as they come.
+        if (options_.keep.Empty() && !options_.check) {
+            if (const auto file = RegularFileInput(in_, BatchOptimizer::kInPiecesFrom)) {
+                std::uint64_t written = 0;
+                try {
+                    OptimizeTextInPieces(*file, options_.flags, [&](std::string_view piece) {
+                        if (!WriteStream(out_, piece)) throw EWriteError();
+                        written += piece.size();
+                    });
+                } catch (const std::exception& e) {
+                    return Fail("-", e);
+                }
+                return Saved("-", file->Size(), written);
+            }
+        }
         std::string input;
         try {
             input = ReadStream(in_);

@@ -494,18 +494,27 @@ std::string Optimized(const std::string& old)
     return ref.read("page.htm");
 }
 
-// A large file is read, optimized and written a piece at a time; a comment
-// open across a cut between pieces, and one never closed, go as they do in
-// the whole text (which the program works on when it filters a stream).
-TEST(CliProgram, LargeFileInPlaceGetsTheBytesOfTheWholeText)
+// A large file is read, optimized and written a piece at a time, in place
+// and on standard input; a comment open across a cut between pieces, and
+// one never closed, go as they do in the whole text (which the program works
+// on when standard input is a pipe).
+TEST(CliProgram, LargeFileInPiecesGetsTheBytesOfTheWholeText)
 {
     std::string old = HtmlLike(3'900'000) + " \t <!-- a comment across the cut\n";
     while (old.size() < 4'400'000) old += "  still   inside \t the comment\n\n";
     old += "-->\n" + HtmlLike(6'000'000) + "<!-- never closed\n  tail  \n";
-    for (const char* actions : {"trim,spaces,comments,empty", "comments", "comments,empty", "spaces", "trim,spaces,comments,empty,join"}) {
+    for (const char* actions : {"trim,spaces,comments,empty", "comments", "comments,empty", "spaces",
+                                "trim,spaces,comments,empty,join"}) {
         SCOPED_TRACE(actions);
-        const Outcome whole = RunCli({"--actions", actions, "-"}, old);
+        const Outcome whole =
+            RunCommand({"sh", "-c", "cat | \"$0\" --actions \"$1\" -", SVELTRA_CLI_PATH, actions}, old);
         ASSERT_EQ(whole.status, 0);
+        ASSERT_NE(whole.out, old);
+
+        const Outcome streamed = RunCli({"--actions", actions, "-"}, old); // from a regular file
+        EXPECT_EQ(streamed.status, 0);
+        EXPECT_TRUE(streamed.out == whole.out);
+
         TempTree t;
         t.write("big.htm", old);
         ASSERT_EQ(RunCli({"--actions", actions, t.path("big.htm")}).status, 0);
