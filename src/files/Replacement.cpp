@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -101,18 +103,55 @@ void WriteAll(int fd, std::string_view bytes, off_t offset)
     }
 }
 
-// Starts writing [offset, offset + size) of the file out to disk without
-// waiting for it, so that a later flush finds it done or under way.
-void StartWriteBack(int fd, off_t offset, std::size_t size)
-{
-#if defined(SYNC_FILE_RANGE_WRITE)
-    ::sync_file_range(fd, offset, static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
-#else
-    (void)fd;
-    (void)offset;
-    (void)size;
-#endif
-}
+// Flushes a file that is being written, over and over on a thread of its
+// own while it grows: the disk then takes the new bytes while the rest are
+// being made, and the flush that makes them durable finds little left to do.
+class GrowingFileFlush {
+public:
+    explicit GrowingFileFlush(int fd) : fd_(fd), thread_([this] { Run(); }) {}
+    // Stops once the flush under way, if any, is done.
+    ~GrowingFileFlush()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    GrowingFileFlush(const GrowingFileFlush&) = delete;
+    GrowingFileFlush& operator=(const GrowingFileFlush&) = delete;
+
+    void Grew()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            grew_ = true;
+        }
+        wake_.notify_one();
+    }
+
+private:
+    void Run()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return grew_ || stop_; });
+            if (stop_) return;
+            grew_ = false;
+            lock.unlock();
+            ::fdatasync(fd_); // a failure shows again in the flush that counts
+            lock.lock();
+        }
+    }
+
+    int fd_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool grew_ = false;
+    bool stop_ = false;
+    std::thread thread_;
+};
 
 // Copies `size` bytes from the start of `from` to the start of `to`.
 bool CopyBytes(int from, int to, off_t size)
@@ -243,10 +282,11 @@ PreparedReplacement::PreparedReplacement(const PinnedFile& file, const ContentSo
     Prepare(file);
     if (InPlace()) return;
     try {
-        content([this](std::string_view piece) {
+        GrowingFileFlush flush(temp_.get());
+        content([this, &flush](std::string_view piece) {
             WriteAll(temp_.get(), piece, static_cast<off_t>(size_));
-            StartWriteBack(temp_.get(), static_cast<off_t>(size_), piece.size());
             size_ += piece.size();
+            flush.Grew();
         });
     } catch (...) {
         Discard();
