@@ -522,6 +522,21 @@ TEST(CliProgram, LargeFileInPiecesGetsTheBytesOfTheWholeText)
     }
 }
 
+// A write that fails after the first pieces (here the file-size limit, as a
+// full disk would) leaves the file as it was and nothing beside it.
+TEST(CliProgram, LargeFileFailingPartWayKeepsItsBytes)
+{
+    TempTree t;
+    const std::string old = HtmlLike(12'000'000);
+    t.write("big.htm", old);
+    const Outcome r =
+        RunCommand({"bash", "-c", "ulimit -f 6000 && exec \"$0\" \"$@\"", SVELTRA_CLI_PATH, t.path("big.htm")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "sveltra-cli: " + t.path("big.htm") + ": Stream write error.\n");
+    EXPECT_TRUE(t.read("big.htm") == old);
+    EXPECT_EQ(Entries(t.root()), std::vector<std::string>{"big.htm"});
+}
+
 TEST(CliProgram, KilledWhileSavingALargeFileLeavesItOldOrNewAndNothingElse)
 {
     TempTree t;
