@@ -28,11 +28,14 @@ private:
     std::string_view text_;
 };
 
-std::string ReadWhole(PieceInput& input)
+// The result of `optimize` on the whole input; the input is gone before
+// the result is handed on.
+template <typename Optimize>
+std::string Whole(PieceInput& input, Optimize optimize)
 {
-    std::string whole(static_cast<std::size_t>(input.Size()), '\0');
-    input.ReadAt(0, whole.data(), whole.size());
-    return whole;
+    std::string text(static_cast<std::size_t>(input.Size()), '\0');
+    input.ReadAt(0, text.data(), text.size());
+    return optimize(text);
 }
 
 // Where an input is cut into pieces: just after the first line feed at or
@@ -110,7 +113,7 @@ void OptimizeBytesInPieces(PieceInput& input, ActionFlags flags, std::size_t pie
     // Joining makes the whole result one line; " <" and "> " meeting across
     // a cut would need the same care as comments, for no gain in time.
     if (flags.Return || pieceSize == 0 || input.Size() <= pieceSize) {
-        sink(OptimizeBytes(ReadWhole(input), flags));
+        sink(Whole(input, [flags](std::string_view text) { return OptimizeBytes(text, flags); }));
         return;
     }
     const LineShaping shaping = ShapingFor(flags);
@@ -191,7 +194,7 @@ void OptimizeTextInPieces(PieceInput& input, ActionFlags flags, const PieceSink&
     std::string mark(static_cast<std::size_t>(std::min<std::uint64_t>(4, input.Size())), '\0');
     input.ReadAt(0, mark.data(), mark.size());
     if (FindMarkedLayout(mark)) {
-        sink(OptimizeText(ReadWhole(input), flags));
+        sink(Whole(input, [flags](std::string_view text) { return OptimizeText(text, flags); }));
         return;
     }
     OptimizeBytesInPieces(input, flags, kPieceSize, sink, kPieceHelpers);
