@@ -1,7 +1,6 @@
 #include "Streams.h"
 
 #include "MemoryAdvice.h"
-#include "PinnedFile.h"
 #include "PlatformErrors.h"
 
 #include <algorithm>
@@ -36,22 +35,6 @@ void ReadToEnd(int fd, std::string& bytes, std::size_t filled)
     bytes.resize(filled);
 }
 
-// The rest of a regular file from `offset` on, read through its descriptor.
-class FileRestInput : public PieceInput {
-public:
-    FileRestInput(int fd, std::uint64_t offset, std::uint64_t size) : fd_(fd), offset_(offset), size_(size) {}
-    std::uint64_t Size() const override { return size_; }
-    void ReadAt(std::uint64_t offset, char* to, std::size_t size) override
-    {
-        ReadFileAt(fd_, offset_ + offset, to, size);
-    }
-
-private:
-    int fd_;
-    std::uint64_t offset_;
-    std::uint64_t size_;
-};
-
 } // namespace
 
 std::unique_ptr<PieceInput> RegularFileInput(std::FILE* in, std::uint64_t atLeast)
@@ -62,8 +45,8 @@ std::unique_ptr<PieceInput> RegularFileInput(std::FILE* in, std::uint64_t atLeas
     const off_t offset = ::lseek(fd, 0, SEEK_CUR);
     if (offset < 0 || info.st_size < offset || static_cast<std::uint64_t>(info.st_size - offset) < atLeast)
         return nullptr;
-    return std::make_unique<FileRestInput>(fd, static_cast<std::uint64_t>(offset),
-                                           static_cast<std::uint64_t>(info.st_size - offset));
+    return std::make_unique<DescriptorInput>(fd, static_cast<std::uint64_t>(offset),
+                                             static_cast<std::uint64_t>(info.st_size - offset));
 }
 
 std::string ReadStream(std::FILE* in)

@@ -34,12 +34,6 @@ void FileReleaser::Release(std::vector<FileDescriptor> files)
     }
 }
 
-void FileReleaser::Wait()
-{
-    std::unique_lock lock(mutex_);
-    space_.wait(lock, [this] { return queue_.empty() && closing_ == 0; });
-}
-
 void FileReleaser::Work()
 {
     std::unique_lock lock(mutex_);
@@ -48,12 +42,10 @@ void FileReleaser::Work()
         if (queue_.empty()) return; // stopping, and nothing left
         FileDescriptor file = std::move(queue_.front());
         queue_.pop_front();
-        ++closing_;
+        space_.notify_one();
         lock.unlock();
         file.close();
         lock.lock();
-        --closing_;
-        space_.notify_all();
     }
 }
 

@@ -28,8 +28,6 @@ public:
 
     // Hands the descriptors over to be closed.
     void Release(std::vector<FileDescriptor> files);
-    // Returns once every descriptor handed over is closed.
-    void Wait();
 
 private:
     void Work();
@@ -40,7 +38,6 @@ private:
     std::condition_variable work_;  // something to close, or stopping
     std::condition_variable space_; // the queue shrank
     std::deque<FileDescriptor> queue_;
-    std::size_t closing_ = 0;
     bool stopping_ = false;
     std::vector<std::thread> threads_; // started at the first release
 };

@@ -10,26 +10,6 @@
 #include <sys/stat.h>
 
 namespace sveltra {
-namespace {
-
-// Reads a pinned file through its descriptor, which stays open (and the
-// file pinned) while the batch holds the file, wherever the object moves.
-class PinnedFileInput : public PieceInput {
-public:
-    explicit PinnedFileInput(const PinnedFile& file)
-        : size_(static_cast<std::uint64_t>(file.Loaded().st_size)), fd_(file.ReadFd())
-    {
-    }
-    std::uint64_t Size() const override { return size_; }
-    void ReadAt(std::uint64_t offset, char* to, std::size_t size) override { ReadFileAt(fd_, offset, to, size); }
-
-private:
-    std::uint64_t size_;
-    int fd_;
-};
-
-} // namespace
-
 BatchOptimizer::BatchOptimizer(TextOptimizer optimize, BatchObserver& observer, OnFailure onFailure)
     : BatchOptimizer(std::move(optimize), {}, observer, onFailure)
 {
@@ -136,9 +116,10 @@ void BatchOptimizer::Optimize(Open open)
     std::uint64_t after = 0;
     bool pending = false;
     if (inPieces_ && static_cast<std::uint64_t>(file.Loaded().st_size) >= kInPiecesFrom) {
-        // The file is read as it is optimized and written, a piece at a time.
+        // The file is read as it is optimized and written, a piece at a time,
+        // through its descriptor, which stays open while the batch holds the file.
         before = static_cast<std::uint64_t>(file.Loaded().st_size);
-        PinnedFileInput input(file);
+        DescriptorInput input(file.ReadFd(), 0, before);
         pending = batch_.Save(std::move(file), [&](const PieceSink& sink) {
             after = 0;
             inPieces_(input, [&](std::string_view piece) {

@@ -4,6 +4,7 @@
 #include "LineShaping.h"
 #include "MarkedEncodings.h"
 #include "OptimizeFile.h"
+#include "PinnedFile.h"
 
 #include <algorithm>
 #include <deque>
@@ -12,21 +13,13 @@
 #include <utility>
 
 namespace sveltra {
+
+void DescriptorInput::ReadAt(std::uint64_t offset, char* to, std::size_t size)
+{
+    ReadFileAt(fd_, offset_ + offset, to, size);
+}
+
 namespace {
-
-// A text in memory as an input.
-class TextInput : public PieceInput {
-public:
-    explicit TextInput(std::string_view text) : text_(text) {}
-    std::uint64_t Size() const override { return text_.size(); }
-    void ReadAt(std::uint64_t offset, char* to, std::size_t size) override
-    {
-        text_.copy(to, size, static_cast<std::size_t>(offset));
-    }
-
-private:
-    std::string_view text_;
-};
 
 // The result of `optimize` on the whole input; the input is gone before
 // the result is handed on.
@@ -180,13 +173,6 @@ void OptimizeBytesInPieces(PieceInput& input, ActionFlags flags, std::size_t pie
         held = work.substr(lineStart);
     }
     if (!held.empty()) sink(held);
-}
-
-void OptimizeBytesInPieces(std::string_view text, ActionFlags flags, std::size_t pieceSize, const PieceSink& sink,
-                           unsigned helpers)
-{
-    TextInput input(text);
-    OptimizeBytesInPieces(input, flags, pieceSize, sink, helpers);
 }
 
 void OptimizeTextInPieces(PieceInput& input, ActionFlags flags, const PieceSink& sink)

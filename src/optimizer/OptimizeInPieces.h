@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 namespace sveltra {
 
@@ -18,6 +17,20 @@ public:
     virtual std::uint64_t Size() const = 0;
     // Fills to[0, size) with the bytes from `offset` on, or raises.
     virtual void ReadAt(std::uint64_t offset, char* to, std::size_t size) = 0;
+};
+
+// Bytes [offset, offset + size) of an open file, read through its
+// descriptor, which the caller keeps open meanwhile.
+class DescriptorInput : public PieceInput {
+public:
+    DescriptorInput(int fd, std::uint64_t offset, std::uint64_t size) : fd_(fd), offset_(offset), size_(size) {}
+    std::uint64_t Size() const override { return size_; }
+    void ReadAt(std::uint64_t offset, char* to, std::size_t size) override;
+
+private:
+    int fd_;
+    std::uint64_t offset_;
+    std::uint64_t size_;
 };
 
 // Small enough that the disk starts early and the last piece is short, large
@@ -34,8 +47,6 @@ constexpr unsigned kPieceHelpers = 2;
 // the join action the result comes as one piece. Up to `helpers` pieces are
 // worked on at once on threads of their own; the sink is called on this one.
 void OptimizeBytesInPieces(PieceInput& input, ActionFlags flags, std::size_t pieceSize, const PieceSink& sink,
-                           unsigned helpers = 0);
-void OptimizeBytesInPieces(std::string_view text, ActionFlags flags, std::size_t pieceSize, const PieceSink& sink,
                            unsigned helpers = 0);
 
 // The result of OptimizeText(fileBytes, flags) in pieces as above, the text

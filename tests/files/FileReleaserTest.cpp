@@ -30,37 +30,25 @@ struct Pipe {
     }
 };
 
-TEST(FileReleaser, ClosesEverythingHandedOverBeforeWaitReturnsWhateverTheQueueLimit)
+// Whatever the threads and the queue limit, everything handed over is closed
+// by the time the releaser is gone, also what was still queued.
+TEST(FileReleaser, ClosesEverythingHandedOverByItsEnd)
 {
-    for (const auto& [threads, queued] : {std::pair{1, 1}, std::pair{3, 2}, std::pair{8, 64}}) {
+    for (const auto& [threads, queued] : {std::pair{1, 1}, std::pair{2, 4}, std::pair{3, 2}, std::pair{8, 64}}) {
         std::vector<Pipe> pipes(50);
-        FileReleaser releaser(threads, queued);
-        std::vector<FileDescriptor> first, second;
-        for (std::size_t i = 0; i < pipes.size(); ++i)
-            (i < 20 ? first : second).emplace_back(pipes[i].write);
-        second.emplace_back(-1); // owns nothing: skipped
-        releaser.Release(std::move(first));
-        releaser.Release(std::move(second));
-        releaser.Wait();
+        {
+            FileReleaser releaser(threads, queued);
+            std::vector<FileDescriptor> first, second;
+            for (std::size_t i = 0; i < pipes.size(); ++i)
+                (i < 20 ? first : second).emplace_back(pipes[i].write);
+            second.emplace_back(-1); // owns nothing: skipped
+            releaser.Release(std::move(first));
+            releaser.Release(std::move(second));
+        }
         for (const Pipe& pipe : pipes) {
             EXPECT_TRUE(pipe.WriteEndClosed()) << threads << " threads, " << queued << " queued";
             ::close(pipe.read);
         }
-    }
-}
-
-TEST(FileReleaser, DestructionClosesWhatIsLeft)
-{
-    std::vector<Pipe> pipes(10);
-    {
-        FileReleaser releaser(2, 4);
-        std::vector<FileDescriptor> files;
-        for (const Pipe& pipe : pipes) files.emplace_back(pipe.write);
-        releaser.Release(std::move(files));
-    }
-    for (const Pipe& pipe : pipes) {
-        EXPECT_TRUE(pipe.WriteEndClosed());
-        ::close(pipe.read);
     }
 }
 

@@ -88,6 +88,28 @@ TEST(Differential, LongerTextsAndProse)
     }
 }
 
+// A text in memory as the input of the piece-by-piece rules.
+class TextInput : public PieceInput {
+public:
+    explicit TextInput(std::string_view text) : text_(text) {}
+    std::uint64_t Size() const override { return text_.size(); }
+    void ReadAt(std::uint64_t offset, char* to, std::size_t size) override
+    {
+        text_.copy(to, size, static_cast<std::size_t>(offset));
+    }
+
+private:
+    std::string_view text_;
+};
+
+std::string JoinedPieces(std::string_view text, ActionFlags flags, std::size_t pieceSize, unsigned helpers)
+{
+    TextInput input(text);
+    std::string joined;
+    OptimizeBytesInPieces(input, flags, pieceSize, [&](std::string_view piece) { joined += piece; }, helpers);
+    return joined;
+}
+
 // Pieces of every small size, so that cuts fall beside and inside comments,
 // blank lines and runs of spaces: joined, they are the whole text's result,
 // worked on this thread or on helpers.
@@ -102,9 +124,7 @@ TEST(Differential, PiecesJoinedAreTheWholeResult)
             for (const std::size_t pieceSize : {1, 2, 3, 5, 8, 13, 40}) {
                 for (const unsigned helpers : {0u, 2u}) {
                     if (helpers > 0 && (i % 10 != 0 || pieceSize < 13)) continue; // a thread per piece
-                    std::string joined;
-                    OptimizeBytesInPieces(
-                        input, flags, pieceSize, [&](std::string_view piece) { joined += piece; }, helpers);
+                    const std::string joined = JoinedPieces(input, flags, pieceSize, helpers);
                     if (joined != whole) {
                         ADD_FAILURE() << "flags " << FlagNames(flags) << ", pieces of " << pieceSize << ", "
                                       << helpers << " helpers\n  input:  " << Notation(input)
@@ -124,9 +144,7 @@ TEST(Differential, PiecesOfTextWithLinesLongerThanAPiece)
     input += std::string(200'000, 'y') + "<!--" + std::string(90'000, '-') + "\n tail ";
     for (const unsigned mask : {0u, 4u, 5u, 15u, 31u}) {
         const ActionFlags flags = FlagsFromMask(mask);
-        std::string joined;
-        OptimizeBytesInPieces(input, flags, 1000, [&](std::string_view piece) { joined += piece; }, 2);
-        EXPECT_TRUE(joined == OptimizeBytes(input, flags)) << FlagNames(flags);
+        EXPECT_TRUE(JoinedPieces(input, flags, 1000, 2) == OptimizeBytes(input, flags)) << FlagNames(flags);
     }
 }
 
