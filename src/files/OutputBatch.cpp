@@ -81,11 +81,11 @@ void OutputBatch::Write(const FolderRef& folder, const std::string& name, const 
     }
     try {
         WriteAll(p.fd, bytes);
+        pending_.push_back(p); // a copy: on failure `p` still holds what to discard
     } catch (...) {
         Discard(p);
         throw;
     }
-    pending_.push_back(std::move(p));
     pendingBytes_ += bytes.size();
     if (pending_.size() >= limits_.files || pendingBytes_ >= limits_.bytes) Commit();
 }

@@ -202,7 +202,8 @@ TEST_F(BatchReports, SaveBatchTellsTheRestAfterTheListenerRaisesOrTheBatchGoes)
 }
 
 // The optimizer's batch dropped after its observer raised: the files whose
-// names were already given are told of, not left as if they kept their bytes.
+// names were already given are told of, not left as if they kept their bytes,
+// and so are the files still waiting in the batch behind them.
 TEST_F(BatchReports, BatchOptimizerDroppedAfterItsObserverRaisedTellsEveryFile)
 {
     class Raising : public BatchObserver {
@@ -220,20 +221,37 @@ TEST_F(BatchReports, BatchOptimizerDroppedAfterItsObserverRaisedTellsEveryFile)
             events.push_back(Outcome("failed", LastName(path), error));
         }
     };
-    for (const bool finish : {true, false}) {
-        SCOPED_TRACE(finish ? "finish raised" : "dropped unfinished");
-        const std::string dir = CaseFolder(finish ? "finish" : "dropped");
+    const struct Case {
+        const char* name;
+        std::size_t files;
+        bool finish;
+    } cases[] = {
+        {"finish raised", 3, true},
+        {"dropped unfinished", 3, false},
+        // A whole group in flight and two files pending behind it.
+        {"dropped with a group in flight and more pending", BatchLimits{}.files + 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = PathOf(c.name);
+        ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+        std::vector<std::string> names, saved;
+        for (std::size_t i = 0; i < c.files; ++i) {
+            names.push_back("f" + std::to_string(1000 + i) + ".htm");
+            saved.push_back("saved " + names.back());
+            WriteFileBytes(dir + "/" + names.back(), "old");
+        }
         Raising observer;
         {
-            BatchOptimizer batch([](std::string_view bytes) { return "new" + std::string(bytes.substr(3)); },
-                                 observer, BatchOptimizer::OnFailure::GoOn);
-            for (const std::string& name : kNames) batch.OptimizeListed(dir, name);
-            if (finish) {
+            BatchOptimizer batch([](std::string_view) { return std::string("new"); }, observer,
+                                 BatchOptimizer::OnFailure::GoOn);
+            for (const std::string& name : names) batch.OptimizeListed(dir, name);
+            if (c.finish) {
                 EXPECT_THROW(batch.Finish(), std::runtime_error);
             }
         }
-        EXPECT_EQ(observer.events, (std::vector<std::string>{"saved a.htm", "saved b.htm", "saved c.htm"}));
-        EXPECT_EQ(Contents(dir), (std::vector<std::string>{"new", "new", "new"}));
+        EXPECT_EQ(observer.events, saved);
+        for (const std::string& name : names) EXPECT_EQ(ReadFileBytes(dir + "/" + name), "new") << name;
     }
 }
 
