@@ -15,9 +15,11 @@ bool FlushNotSupported(int error)
     return false;
 }
 
+bool FlushFailed(int result) { return result != 0 && !FlushNotSupported(errno); }
+
 void CheckFlush(int result)
 {
-    if (result != 0 && !FlushNotSupported(errno)) throw EWriteError();
+    if (FlushFailed(result)) throw EWriteError();
 }
 
 } // namespace sveltra

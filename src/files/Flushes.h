@@ -13,8 +13,10 @@ namespace sveltra {
 // EDQUOT and the rest mean written bytes may never reach the disk.
 bool FlushNotSupported(int error);
 
-// Raises EWriteError unless `result` (of fsync, fdatasync or syncfs, with
-// errno set on -1) says the flush worked or is not supported.
+// True when `result` (of fsync, fdatasync or syncfs, with errno set on -1)
+// is a failure that counts: not success, and not FlushNotSupported.
+bool FlushFailed(int result);
+// Raises EWriteError when FlushFailed(result).
 void CheckFlush(int result);
 
 } // namespace sveltra

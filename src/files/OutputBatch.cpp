@@ -124,13 +124,8 @@ void OutputBatch::PutGroupInPlace(std::vector<Pending>& group, std::vector<std::
     // Writing out starts for every file before the first flush waits, so the
     // journal commits the group together; a failure here shows again in the flush.
     for (const Pending& p : group) ::sync_file_range(p.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-    for (std::size_t i = 0; i < group.size(); ++i) {
-        try {
-            CheckFlush(calls_.flushFile(group[i].fd));
-        } catch (...) {
-            errors[i] = std::current_exception();
-        }
-    }
+    for (std::size_t i = 0; i < group.size(); ++i)
+        if (FlushFailed(calls_.flushFile(group[i].fd))) errors[i] = std::make_exception_ptr(EWriteError());
 
     std::vector<bool> named(group.size(), false);
     for (std::size_t i = 0; i < group.size(); ++i) {
@@ -148,13 +143,9 @@ void OutputBatch::PutGroupInPlace(std::vector<Pending>& group, std::vector<std::
     const std::vector<FolderRef> made = std::exchange(extraFolders_, {});
     std::set<const OpenFolder*> flushed;
     const auto flush = [&](const OpenFolder& folder) {
-        if (!flushed.insert(&folder).second) return std::exception_ptr();
-        try {
-            CheckFlush(calls_.flushFolder(folder.fd.get()));
+        if (!flushed.insert(&folder).second || !FlushFailed(calls_.flushFolder(folder.fd.get())))
             return std::exception_ptr();
-        } catch (...) {
-            return std::current_exception();
-        }
+        return std::make_exception_ptr(EWriteError());
     };
     for (const FolderRef& folder : made) {
         if (const std::exception_ptr error = flush(*folder)) {

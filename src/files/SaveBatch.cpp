@@ -136,10 +136,8 @@ void SaveBatch::PutGroupInPlace(Group& group, bool stopAtFailure, const BatchCal
         for (const Pending& p : group.files) {
             if (std::find(devices.begin(), devices.end(), p.file.Folder().info.st_dev) != devices.end()) continue;
             devices.push_back(p.file.Folder().info.st_dev);
-            try {
-                CheckFlush(calls.flushFileSystem(p.replacement.TempFd()));
-            } catch (...) {
-                unflushed = std::current_exception();
+            if (FlushFailed(calls.flushFileSystem(p.replacement.TempFd()))) {
+                unflushed = std::make_exception_ptr(EWriteError());
                 break;
             }
         }
@@ -163,13 +161,10 @@ void SaveBatch::PutGroupInPlace(Group& group, bool stopAtFailure, const BatchCal
 
         // A name whose folder was not flushed may be gone after a crash.
         for (const OpenFolder* folder : folders) {
-            try {
-                CheckFlush(calls.flushFolder(folder->fd.get()));
-            } catch (...) {
-                const std::exception_ptr error = std::current_exception();
-                for (std::size_t i = 0; i < group.done; ++i)
-                    if (!group.errors[i] && &group.files[i].file.Folder() == folder) group.errors[i] = error;
-            }
+            if (!FlushFailed(calls.flushFolder(folder->fd.get()))) continue;
+            const std::exception_ptr error = std::make_exception_ptr(EWriteError());
+            for (std::size_t i = 0; i < group.done; ++i)
+                if (!group.errors[i] && &group.files[i].file.Folder() == folder) group.errors[i] = error;
         }
     } catch (...) {
         group.failure = std::current_exception();
