@@ -87,6 +87,9 @@ public:
     // file before it was finished (or not at all, when the batch has
     // stopped). An error of this file itself (EFCreateError, EWriteError,
     // EFChangedError) is raised here, and the pending files stay pending.
+    // What the listener raises while earlier files are told of comes out of
+    // Save, Commit and Finish alike; the files not yet told of, this one
+    // included when it was queued, are told of by the next call.
     bool Save(PinnedFile file, std::string_view bytes);
     // The same with the new content produced piece by piece (see
     // PreparedReplacement); for a rewrite in place it is produced again, whole.
