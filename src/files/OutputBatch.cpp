@@ -1,6 +1,7 @@
 #include "OutputBatch.h"
 
 #include "FileDescriptor.h"
+#include "Flushes.h"
 #include "PlatformErrors.h"
 
 #include <algorithm>
@@ -47,7 +48,8 @@ void WriteAll(int fd, std::string_view bytes)
 
 OutputBatch::OutputBatch(Listener& listener) : OutputBatch(listener, Limits{}) {}
 
-OutputBatch::OutputBatch(Listener& listener, Limits limits) : listener_(listener), limits_(limits)
+OutputBatch::OutputBatch(Listener& listener, Limits limits, BatchCalls calls)
+    : listener_(listener), limits_(limits), calls_(std::move(calls))
 {
     // Beyond the file-size limit a write fails instead of ending the process.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -79,47 +81,84 @@ void OutputBatch::Write(const FolderRef& folder, const std::string& name, const 
     }
     try {
         WriteAll(p.fd, bytes);
+        pending_.push_back(p); // a copy: on failure `p` still holds what to discard
     } catch (...) {
         Discard(p);
         throw;
     }
-    pending_.push_back(std::move(p));
     pendingBytes_ += bytes.size();
     if (pending_.size() >= limits_.files || pendingBytes_ >= limits_.bytes) Commit();
 }
 
 void OutputBatch::Commit()
 {
+    // Room for every outcome first, so that nothing after can lose a file.
+    std::vector<std::exception_ptr> errors(pending_.size());
     std::vector<Pending> group = std::exchange(pending_, {});
     pendingBytes_ = 0;
-    // Writing out starts for every file before the first flush waits, so the
-    // journal commits the group together.
-    for (const Pending& p : group) ::sync_file_range(p.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-    std::vector<std::exception_ptr> errors(group.size());
-    for (std::size_t i = 0; i < group.size(); ++i)
-        if (::fsync(group[i].fd) != 0) errors[i] = std::make_exception_ptr(EWriteError());
-
-    std::set<const OpenFolder*> flushed;
-    std::vector<FolderRef> folders = std::exchange(extraFolders_, {});
-    for (std::size_t i = 0; i < group.size(); ++i) {
-        if (!errors[i]) {
-            try {
-                PutInPlace(group[i]);
-                folders.push_back(group[i].folder);
-            } catch (...) {
-                errors[i] = std::current_exception();
-            }
-        }
-        Discard(group[i]);
+    try {
+        PutGroupInPlace(group, errors);
+    } catch (...) {
+        // Part way (an allocation): no file of the group is known to be on disk.
+        for (std::exception_ptr& error : errors)
+            if (!error) error = std::current_exception();
     }
-    for (const FolderRef& folder : folders)
-        if (flushed.insert(folder.get()).second) ::fsync(folder->fd.get());
+    for (Pending& p : group) Discard(p);
 
+    std::exception_ptr raised;
     for (std::size_t i = 0; i < group.size(); ++i) {
-        if (errors[i])
-            listener_.Failed(group[i].path, errors[i]);
-        else
-            listener_.Written(group[i].path, group[i].size);
+        try {
+            if (errors[i])
+                listener_.Failed(group[i].path, errors[i]);
+            else
+                listener_.Written(group[i].path, group[i].size);
+        } catch (...) {
+            if (!raised) raised = std::current_exception(); // the rest are told first
+        }
+    }
+    if (raised) std::rethrow_exception(raised);
+}
+
+void OutputBatch::PutGroupInPlace(std::vector<Pending>& group, std::vector<std::exception_ptr>& errors)
+{
+    // Writing out starts for every file before the first flush waits, so the
+    // journal commits the group together; a failure here shows again in the flush.
+    for (const Pending& p : group) ::sync_file_range(p.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    for (std::size_t i = 0; i < group.size(); ++i)
+        if (FlushFailed(calls_.flushFile(group[i].fd))) errors[i] = std::make_exception_ptr(EWriteError());
+
+    std::vector<bool> named(group.size(), false);
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        if (errors[i]) continue;
+        try {
+            PutInPlace(group[i]);
+            named[i] = true;
+        } catch (...) {
+            errors[i] = std::current_exception();
+        }
+    }
+
+    // A name whose folder was not flushed may be gone after a crash, and so
+    // may everything below a folder made for this group whose parent was not.
+    const std::vector<FolderRef> made = std::exchange(extraFolders_, {});
+    std::set<const OpenFolder*> flushed;
+    const auto flush = [&](const OpenFolder& folder) {
+        if (!flushed.insert(&folder).second || !FlushFailed(calls_.flushFolder(folder.fd.get())))
+            return std::exception_ptr();
+        return std::make_exception_ptr(EWriteError());
+    };
+    for (const FolderRef& folder : made) {
+        if (const std::exception_ptr error = flush(*folder)) {
+            for (std::size_t i = 0; i < group.size(); ++i)
+                if (named[i] && !errors[i]) errors[i] = error;
+        }
+    }
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        if (!named[i]) continue;
+        if (const std::exception_ptr error = flush(*group[i].folder)) {
+            for (std::size_t j = i; j < group.size(); ++j)
+                if (named[j] && !errors[j] && group[j].folder == group[i].folder) errors[j] = error;
+        }
     }
 }
 

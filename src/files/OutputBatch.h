@@ -5,8 +5,13 @@
 // together, then each takes its name (replacing whatever the name held, a
 // symbolic link included, never writing through it), then each folder is
 // flushed once. A run killed at any moment leaves each output file whole,
-// old or new.
+// old or new. Every file written is told of, as written or failed: a failed
+// flush of its own, of the group's folder or of a folder created for the
+// group fails it with "Stream write error" (unless the file system cannot
+// flush that at all, FlushNotSupported), even though its name may be given.
+// It all runs on the caller's thread.
 
+#include "BatchCalls.h"
 #include "BatchLimits.h"
 #include "PinnedFile.h"
 
@@ -38,7 +43,7 @@ public:
     };
 
     explicit OutputBatch(Listener& listener);
-    OutputBatch(Listener& listener, Limits limits);
+    OutputBatch(Listener& listener, Limits limits, BatchCalls calls = {});
     // Whatever was not finished is dropped: no output name changes for it.
     ~OutputBatch();
     OutputBatch(const OutputBatch&) = delete;
@@ -53,7 +58,7 @@ public:
     // a new sub-folder).
     void FlushWithGroup(FolderRef folder) { extraFolders_.push_back(std::move(folder)); }
     // Flushes the pending files, gives them their names, flushes their
-    // folders and tells the listener.
+    // folders and tells the listener (each file once, even when it raises).
     void Commit();
 
 private:
@@ -67,9 +72,12 @@ private:
     };
     static void Discard(Pending& pending);
     static void PutInPlace(Pending& pending);
+    // Flushes, names and flushes again; an error per file, null for a file written.
+    void PutGroupInPlace(std::vector<Pending>& group, std::vector<std::exception_ptr>& errors);
 
     Listener& listener_;
     Limits limits_;
+    BatchCalls calls_;
     std::vector<Pending> pending_;
     std::size_t pendingBytes_ = 0;
     std::vector<FolderRef> extraFolders_;

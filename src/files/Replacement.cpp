@@ -1,5 +1,6 @@
 #include "Replacement.h"
 
+#include "Flushes.h"
 #include "PlatformErrors.h"
 
 #include <algorithm>
@@ -449,7 +450,7 @@ void SaveFile(PinnedFile& file, std::string_view bytes)
     SyncFolder(file.Folder());
 }
 
-void SyncFolder(const OpenFolder& folder) { ::fsync(folder.fd.get()); }
+void SyncFolder(const OpenFolder& folder) { CheckFlush(::fsync(folder.fd.get())); }
 
 void RemoveStaleTemporaries(const OpenFolder& folder)
 {

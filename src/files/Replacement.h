@@ -75,7 +75,9 @@ void RewriteInPlace(const PinnedFile& file, std::string_view bytes);
 // the folder flushed, or rewritten in place.
 void SaveFile(PinnedFile& file, std::string_view bytes);
 
-// Flushes a folder's entries to disk (best effort: some file systems refuse).
+// Flushes a folder's entries to disk. Raises EWriteError when that fails,
+// unless the file system cannot flush folders at all (FlushNotSupported):
+// a name just given may then not survive a crash.
 void SyncFolder(const OpenFolder& folder);
 
 // Removes temporary files of replacements whose process is gone: only

@@ -1,5 +1,6 @@
 #include "SaveBatch.h"
 
+#include "Flushes.h"
 #include "PlatformErrors.h"
 
 #include <algorithm>
@@ -33,16 +34,13 @@ BatchLimits FitToOpenFiles(BatchLimits limits)
 
 SaveBatch::SaveBatch(Listener& listener, OnFailure onFailure) : SaveBatch(listener, onFailure, Limits{}) {}
 
-SaveBatch::SaveBatch(Listener& listener, OnFailure onFailure, Limits limits)
-    : listener_(listener), onFailure_(onFailure), limits_(FitToOpenFiles(limits)),
+SaveBatch::SaveBatch(Listener& listener, OnFailure onFailure, Limits limits, BatchCalls calls)
+    : listener_(listener), onFailure_(onFailure), limits_(FitToOpenFiles(limits)), calls_(std::move(calls)),
       releaser_(kReleasingThreads, limits_.files)
 {
 }
 
-SaveBatch::~SaveBatch()
-{
-    if (putting_.valid()) putting_.wait();
-}
+SaveBatch::~SaveBatch() { TellInFlight(); }
 
 bool SaveBatch::Save(PinnedFile file, std::string_view bytes)
 {
@@ -83,17 +81,25 @@ bool SaveBatch::Queue(PinnedFile file, PreparedReplacement replacement, Bytes by
 void SaveBatch::Commit()
 {
     if (pending_.empty()) return;
-    auto group = std::make_unique<Group>();
-    group->files = std::exchange(pending_, {});
-    group->errors.resize(group->files.size());
-    pendingBytes_ = 0;
-
-    // One group at a time is put in place; its events come before this one's.
+    // One group at a time is put in place; its events come before this
+    // one's. Should telling them raise, this group is still pending.
     Collect();
     if (stopped_) return; // the failure before it drops this group too
+
+    auto group = std::make_unique<Group>();
+    group->errors.resize(pending_.size());
+    group->files = std::exchange(pending_, {});
+    pendingBytes_ = 0;
+    Group& putting = *group;
     inFlight_ = std::move(group);
-    putting_ = std::async(std::launch::async, &SaveBatch::PutGroupInPlace, std::ref(*inFlight_),
-                          onFailure_ == OnFailure::Stop);
+    try {
+        putting.putter = calls_.startThread(
+            [&putting, stop = onFailure_ == OnFailure::Stop, &calls = calls_] { PutGroupInPlace(putting, stop, calls); });
+    } catch (...) {
+        // Nothing of the group was touched: each file fails with the reason.
+        putting.failure = std::current_exception();
+        Collect();
+    }
 }
 
 bool SaveBatch::Finish()
@@ -104,58 +110,102 @@ bool SaveBatch::Finish()
     return !stopped_;
 }
 
-void SaveBatch::PutGroupInPlace(Group& group, bool stopAtFailure)
+void SaveBatch::TellInFlight() noexcept
 {
-    // One flush per file system holds every temporary file of the group: a
-    // flush per file costs a journal commit each.
-    std::vector<dev_t> devices;
-    bool flushed = true;
-    for (const Pending& p : group.files) {
-        if (std::find(devices.begin(), devices.end(), p.file.Folder().info.st_dev) != devices.end()) continue;
-        devices.push_back(p.file.Folder().info.st_dev);
-        if (::syncfs(p.replacement.TempFd()) != 0) flushed = false;
-    }
-
-    std::vector<const OpenFolder*> folders;
-    for (; group.done < group.files.size(); ++group.done) {
-        Pending& p = group.files[group.done];
+    // Each call that raises has told one file more.
+    while (inFlight_) {
         try {
-            if (!flushed) throw EWriteError(); // nothing of the group replaced anything
-            p.replacement.PutInPlace(p.file);
-            const OpenFolder* folder = &p.file.Folder();
-            if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+            Collect();
         } catch (...) {
-            group.errors[group.done] = std::current_exception();
-            if (stopAtFailure) {
-                ++group.done;
-                break; // the rest keep their old bytes
-            }
         }
     }
-    for (const OpenFolder* folder : folders) SyncFolder(*folder);
+}
+
+std::size_t SaveBatch::Untold() const
+{
+    return pending_.size() + (inFlight_ ? inFlight_->files.size() - inFlight_->told : 0);
+}
+
+void SaveBatch::PutGroupInPlace(Group& group, bool stopAtFailure, const BatchCalls& calls) noexcept
+{
+    try {
+        // One flush per file system holds every temporary file of the group:
+        // a flush per file costs a journal commit each.
+        std::vector<dev_t> devices;
+        std::exception_ptr unflushed;
+        for (const Pending& p : group.files) {
+            if (std::find(devices.begin(), devices.end(), p.file.Folder().info.st_dev) != devices.end()) continue;
+            devices.push_back(p.file.Folder().info.st_dev);
+            if (FlushFailed(calls.flushFileSystem(p.replacement.TempFd()))) {
+                unflushed = std::make_exception_ptr(EWriteError());
+                break;
+            }
+        }
+
+        std::vector<const OpenFolder*> folders;
+        for (; group.done < group.files.size(); ++group.done) {
+            Pending& p = group.files[group.done];
+            try {
+                if (unflushed) std::rethrow_exception(unflushed); // nothing of the group replaced anything
+                p.replacement.PutInPlace(p.file);
+                const OpenFolder* folder = &p.file.Folder();
+                if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+            } catch (...) {
+                group.errors[group.done] = std::current_exception();
+                if (stopAtFailure) {
+                    ++group.done;
+                    break; // the rest keep their old bytes
+                }
+            }
+        }
+
+        // A name whose folder was not flushed may be gone after a crash.
+        for (const OpenFolder* folder : folders) {
+            if (!FlushFailed(calls.flushFolder(folder->fd.get()))) continue;
+            const std::exception_ptr error = std::make_exception_ptr(EWriteError());
+            for (std::size_t i = 0; i < group.done; ++i)
+                if (!group.errors[i] && &group.files[i].file.Folder() == folder) group.errors[i] = error;
+        }
+    } catch (...) {
+        group.failure = std::current_exception();
+    }
+}
+
+void SaveBatch::FailUnsettled(Group& group, bool stopAtFailure) noexcept
+{
+    if (!group.failure) return;
+    // Before any file was put in place (the group's flush, the thread):
+    // all fail, or with OnFailure::Stop the first, the rest dropped.
+    if (group.done == 0) group.done = stopAtFailure ? std::min<std::size_t>(1, group.files.size()) : group.files.size();
+    // Afterwards: the names given are not known to be on disk.
+    for (std::size_t i = 0; i < group.done; ++i)
+        if (!group.errors[i]) group.errors[i] = group.failure;
 }
 
 void SaveBatch::Collect()
 {
     if (!inFlight_) return;
-    try {
-        putting_.get();
-    } catch (...) {
-        // PutGroupInPlace catches every failure of a file; nothing else throws.
-    }
-    std::unique_ptr<Group> group = std::move(inFlight_);
-    for (std::size_t i = 0; i < group->done; ++i) {
-        if (group->errors[i]) {
-            listener_.Failed(group->files[i].file, group->errors[i]);
+    Group& group = *inFlight_;
+    if (group.putter.joinable()) group.putter.join();
+    FailUnsettled(group, onFailure_ == OnFailure::Stop); // once is enough; again changes nothing
+    while (group.told < group.done) {
+        const std::size_t i = group.told++;
+        if (group.errors[i]) {
             if (onFailure_ == OnFailure::Stop) stopped_ = true;
+            listener_.Failed(group.files[i].file, group.errors[i]);
         } else {
-            listener_.Committed(group->files[i].file, group->files[i].newSize);
+            listener_.Committed(group.files[i].file, group.files[i].newSize);
         }
     }
-    std::vector<FileDescriptor> oldFiles;
-    oldFiles.reserve(group->done);
-    for (std::size_t i = 0; i < group->done; ++i) oldFiles.push_back(group->files[i].file.TakeRead());
-    releaser_.Release(std::move(oldFiles));
+    std::unique_ptr<Group> told = std::move(inFlight_);
+    try {
+        std::vector<FileDescriptor> oldFiles;
+        oldFiles.reserve(told->done);
+        for (std::size_t i = 0; i < told->done; ++i) oldFiles.push_back(told->files[i].file.TakeRead());
+        releaser_.Release(std::move(oldFiles));
+    } catch (...) {
+        // No thread to close them on: they close here, with the group.
+    }
 }
 
 } // namespace sveltra

@@ -24,11 +24,21 @@ BatchOptimizer::BatchOptimizer(TextOptimizer optimize, PieceOptimizer inPieces, 
 
 BatchOptimizer::~BatchOptimizer()
 {
-    try {
-        Finish();
-    } catch (...) {
-        // Only a failure to allocate can get here; the files keep their old bytes.
+    // The observer may raise (and an allocation fail) while files are told
+    // of, among them files whose new names are already given; each try that
+    // raises has told at least one file more, so trying again until a try
+    // tells none leaves no file handed to the batch untold.
+    for (std::size_t untold = batch_.Untold() + 1; batch_.Untold() < untold;) {
+        untold = batch_.Untold();
+        try {
+            Finish();
+        } catch (...) {
+        }
     }
+    // A group already put in place is told of even then; files still pending
+    // keep their old bytes. Done here: the batch must not call back into
+    // this object once its members are going.
+    batch_.TellInFlight();
 }
 
 void BatchOptimizer::OptimizeNamed(const std::string& path)

@@ -48,7 +48,8 @@ public:
 
     // From this size on a file is optimized in pieces when that is offered.
     static constexpr std::uint64_t kInPiecesFrom = std::uint64_t{8} << 20;
-    // Commits what is pending.
+    // Commits what is pending and tells the observer of every file, even
+    // when it raises while being told.
     ~BatchOptimizer() override;
 
     // A file the user named by its path: links are followed to the target.
