@@ -4,7 +4,8 @@
 // opening a text costs one pass over it whatever its size. The view handles
 // events, painting, scroll bars and timers over three parts of its own: the
 // text and its lines (TextLines), the display lines with wrapping on
-// (WrapMap) and the caret and selection (CaretModel).
+// (WrapMap) and the caret and selection (CaretModel). Its painting and its
+// keys are in PlainTextViewPainting.cpp and PlainTextViewKeys.cpp.
 
 #include "CaretModel.h"
 #include "TextLines.h"

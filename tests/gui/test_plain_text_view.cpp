@@ -261,7 +261,10 @@ void PlainTextViewTest::longLinesAreLaidOutInPieces()
     const qsizetype wordsEnd = wordsStart + words.size();
 
     // Without wrapping: one display line each, scrolled sideways to the caret.
-    auto view = Show(text, false);
+    // Every display line is walked below, each step laying out a whole
+    // piece: a wide view keeps the walk short, and still gives each piece
+    // several display lines.
+    auto view = Show(text, false, 1600);
     QCOMPARE(view->displayLineCount(), 4);
     view->setCursorPosition(wordsStart);
     QTest::keyClick(view.get(), Qt::Key_End);

@@ -54,6 +54,12 @@ const KeepCase kCases[] = {
     {"OnlyARegion", "Return", "<pre>a</pre>", "<pre>a</pre>[SP][CR][LF]"},
 };
 
+// The row as written, its bytes in the bracket notation, not gtest's dump of the struct.
+void PrintTo(const KeepCase& row, std::ostream* out)
+{
+    *out << row.name << " [" << row.flags << "] " << row.before << " -> " << row.after;
+}
+
 class KeepingRulesTable : public ::testing::TestWithParam<KeepCase> {};
 
 TEST_P(KeepingRulesTable, KeepsEveryRegion)

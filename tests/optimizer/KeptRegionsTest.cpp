@@ -2,14 +2,23 @@
 // regions left open, markup hidden in comments, attributes and raw text.
 
 #include "KeptRegions.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace sveltra::test {
+namespace sveltra {
+
+// Found and expected regions print as offsets, not as the bytes of the struct.
+void PrintTo(const KeptRegion& region, std::ostream* out) { *out << "[" << region.begin << ", " << region.end << ")"; }
+
+namespace test {
 namespace {
 
 constexpr std::string_view kOpen = "«";
@@ -96,6 +105,28 @@ const RegionCase kCases[] = {
     {"NothingKept", KeepSet(), "<pre>a</pre><script>b</script>"},
 };
 
+// The row with its page in the bracket notation, the marks left as they are.
+void PrintTo(const RegionCase& row, std::ostream* out)
+{
+    static const char* const kNames[] = {"pre", "textarea", "script", "style", "conditional", "ssi", "noindex"};
+    *out << row.name << " keep {";
+    const char* separator = "";
+    for (unsigned kind = 0; kind < std::size(kNames); ++kind) {
+        if (row.keep.Has(static_cast<KeptKind>(kind))) {
+            *out << separator << kNames[kind];
+            separator = ",";
+        }
+    }
+    *out << "} ";
+    std::string_view marked = row.marked;
+    for (std::size_t mark; (mark = std::min(marked.find(kOpen), marked.find(kClose))) != std::string_view::npos;) {
+        const std::string_view sign = marked.substr(mark).starts_with(kOpen) ? kOpen : kClose;
+        *out << Notation(marked.substr(0, mark)) << sign;
+        marked.remove_prefix(mark + sign.size());
+    }
+    *out << Notation(marked);
+}
+
 class KeptRegionTable : public ::testing::TestWithParam<RegionCase> {};
 
 TEST_P(KeptRegionTable, FindsTheMarkedRegions)
@@ -103,7 +134,7 @@ TEST_P(KeptRegionTable, FindsTheMarkedRegions)
     const auto& [page, expected] = Unmark(GetParam().marked);
     const std::vector<KeptRegion> found = FindKeptRegions(page, GetParam().keep);
     std::string shown;
-    for (const KeptRegion& r : found) shown += "[" + page.substr(r.begin, r.end - r.begin) + "] ";
+    for (const KeptRegion& r : found) shown += "«" + Notation(page.substr(r.begin, r.end - r.begin)) + "» ";
     EXPECT_EQ(found, expected) << "found: " << shown;
 }
 
@@ -111,4 +142,5 @@ INSTANTIATE_TEST_SUITE_P(Pages, KeptRegionTable, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace sveltra::test
+} // namespace test
+} // namespace sveltra
