@@ -100,10 +100,10 @@ private:
         const std::string outPath = FullPathInFolder(folders_.Root(), outRelative);
         if (!StaysBelow(outRelative))
             throw std::runtime_error("lies outside the folder read, so it has no place below " + folders_.Root());
-        const OutputBatch::Source source{file.Loaded().st_dev, file.Loaded().st_ino};
+        const OutputBatch::Source source = file.Loaded().id;
         // Two inputs must not end in one output file.
         const auto [claimed, fresh] = claimed_.try_emplace(outRelative, source);
-        if (!fresh && (claimed->second.device != source.device || claimed->second.inode != source.inode))
+        if (!fresh && claimed->second != source)
             throw std::runtime_error(outPath + " already holds the result of another input");
 
         const std::size_t slash = outRelative.rfind('/');
@@ -125,7 +125,7 @@ private:
         }
         events_.push_back({Event::Waiting, file.Path(), before, result.size(), nullptr});
         try {
-            batch_.Write(folder, outRelative.substr(slash + 1), outPath, result, file.Loaded().st_mode, source);
+            batch_.Write(folder, outRelative.substr(slash + 1), outPath, result, file.Loaded().permissions, source);
         } catch (...) {
             // Not pending in the batch: it fails in its turn.
             for (auto it = events_.rbegin(); it != events_.rend(); ++it) {

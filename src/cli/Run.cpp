@@ -21,9 +21,6 @@
 #include <new>
 #include <utility>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace sveltra::cli {
 namespace {
 
@@ -57,7 +54,7 @@ std::string LastName(std::string path)
 class FileCounter : public FolderTreeVisitor {
 public:
     void Visit(const FolderRef&, const std::string&, std::vector<ListedFile> files) override { count += files.size(); }
-    void Unreadable(const std::string&, int) override {}
+    void Unreadable(const std::string&, const os::IoStatus&) override {}
     std::uint64_t count = 0;
 };
 
@@ -101,8 +98,8 @@ private:
     {
         FileCounter counter;
         for (const std::string& path : options_.paths) {
-            struct stat info {};
-            if (path == "-" || ::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+            const os::Result<os::FileInfo> info = os::StatPath(path, os::Follow::Yes);
+            if (path == "-" || !info || !info->IsFolder()) {
                 ++counter.count;
                 continue;
             }
@@ -122,12 +119,12 @@ private:
             action_->Finish();
             return RunStandardStreams();
         }
-        struct stat info {};
-        if (::stat(path.c_str(), &info) != 0) {
+        const os::Result<os::FileInfo> info = os::StatPath(path, os::Follow::Yes);
+        if (!info) {
             action_->Finish();
-            return Fail(path + ": " + std::strerror(errno));
+            return Fail(path + ": " + os::ErrorText(info.status()));
         }
-        if (S_ISDIR(info.st_mode)) return RunFolder(path);
+        if (info->IsFolder()) return RunFolder(path);
         action_->Named(path, LastName(path));
     }
 
@@ -153,10 +150,10 @@ private:
         }
     }
 
-    void Unreadable(const std::string& path, int error) override
+    void Unreadable(const std::string& path, const os::IoStatus& error) override
     {
         action_->Finish();
-        Fail(path + ": " + std::strerror(error));
+        Fail(path + ": " + os::ErrorText(error));
     }
 
     void RunStandardStreams()
@@ -284,7 +281,7 @@ std::string ErrorLine(std::string_view message)
 
 RunEnvironment SystemEnvironment()
 {
-    return {[](std::FILE* stream) { return ::isatty(::fileno(stream)) == 1; }, SteadyClock()};
+    return {[](std::FILE* stream) { return os::IsTerminal(stream); }, SteadyClock()};
 }
 
 int RunCli(const std::vector<std::string>& args, std::FILE* in, std::FILE* out, std::FILE* err)

@@ -1,75 +1,38 @@
 #include "FolderListing.h"
 
-#include "FileDescriptor.h"
 #include "FileMask.h"
 #include "PlatformErrors.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstddef>
-#include <memory>
 #include <numeric>
 #include <utility>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace sveltra {
 namespace {
 
-struct DirCloser {
-    void operator()(DIR* dir) const { ::closedir(dir); }
-};
-using DirHandle = std::unique_ptr<DIR, DirCloser>;
-
-constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-
-// Opens `path` as a folder relative to `base` (absolute paths ignore it);
-// null with errno set when that fails.
-DirHandle OpenFolderAt(int base, const std::string& path)
+// Follows links: a link counts as what it points at.
+bool IsRegularFile(os::HandleRef folder, const os::FolderEntry& entry)
 {
-    FileDescriptor fd(::openat(base, path.c_str(), kDirFlags));
-    if (fd.get() < 0) return nullptr;
-    DIR* dir = ::fdopendir(fd.get());
-    if (dir == nullptr) return nullptr;
-    fd.release();
-    return DirHandle(dir);
-}
-
-bool IsRegularFile(int dirFd, const dirent& entry)
-{
-    switch (entry.d_type) {
-    case DT_REG: return true;
-    case DT_LNK:
-    case DT_UNKNOWN: {
-        // Follows links: a link counts as what it points at.
-        struct stat info {};
-        return ::fstatat(dirFd, entry.d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
-    }
-    default: return false;
-    }
+    if (entry.kind == os::FileKind::Regular) return true;
+    if (entry.kind && entry.kind != os::FileKind::Link) return false;
+    const os::Result<os::FileInfo> info = os::StatIn(folder, entry.name, os::Follow::Yes);
+    return info && info->IsRegular();
 }
 
 // Adds the files of one open folder that match `pattern`. Raises EInOutError
-// when reading the folder fails part-way.
-void AddMatches(DIR* dir, const WildcardPattern& pattern, const std::string& folderPart,
+// when reading the folder fails.
+void AddMatches(os::HandleRef folder, const WildcardPattern& pattern, const std::string& folderPart,
                 std::vector<ListedFile>& files)
 {
-    const int dirFd = ::dirfd(dir);
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (entry == nullptr) {
-            if (errno != 0) throw EInOutError(errno);
-            return;
-        }
-        const std::string_view name = entry->d_name;
+    const os::Result<std::vector<os::FolderEntry>> entries = os::ListFolder(folder);
+    if (!entries) throw EInOutError(entries.status());
+    for (const os::FolderEntry& entry : *entries) {
+        const std::string& name = entry.name;
         if (name.empty() || name.front() == '.') continue;
         if (!pattern.Matches(name)) continue;
-        if (!IsRegularFile(dirFd, *entry)) continue;
-        files.push_back({std::string(name), folderPart + std::string(name)});
+        if (!IsRegularFile(folder, entry)) continue;
+        files.push_back({name, folderPart + name});
     }
 }
 
@@ -85,12 +48,12 @@ int CompareBytes(std::string_view a, std::string_view b)
 
 std::vector<ListedFile> ListMatchingFiles(const std::string& folder, std::string_view mask)
 {
-    const FileDescriptor base(::open(folder.c_str(), kDirFlags));
-    if (base.get() < 0) throw EInOutError(errno);
-    return ListMatchingFilesIn(base.get(), mask);
+    const os::Result<os::Handle> base = os::OpenFolder(folder);
+    if (!base) throw EInOutError(base.status());
+    return ListMatchingFilesIn(*base, mask);
 }
 
-std::vector<ListedFile> ListMatchingFilesIn(int folderFd, std::string_view mask)
+std::vector<ListedFile> ListMatchingFilesIn(os::HandleRef folder, std::string_view mask)
 {
     std::vector<ListedFile> files;
     for (const std::string& piece : SplitMask(mask)) {
@@ -102,15 +65,14 @@ std::vector<ListedFile> ListMatchingFilesIn(int folderFd, std::string_view mask)
             namePart = std::string_view(piece).substr(slash + 1);
         }
         const WildcardPattern pattern(namePart);
-        // Each piece reads its folder afresh; "." gets its own open file so
-        // that no piece starts where another one stopped.
-        DirHandle dir = OpenFolderAt(folderFd, subFolder);
-        if (!dir) {
-            if (slash == std::string::npos) throw EInOutError(errno);
-            continue; // like the system's file search: a missing folder finds nothing
+        // Each piece reads its folder afresh, through a handle of its own.
+        if (slash == std::string::npos) {
+            AddMatches(folder, pattern, std::string(), files);
+            continue;
         }
-        AddMatches(dir.get(), pattern, slash == std::string::npos ? std::string() : piece.substr(0, slash + 1),
-                   files);
+        const os::Result<os::Handle> sub = os::OpenFolderIn(folder, subFolder, os::Follow::Yes);
+        if (!sub) continue; // like the system's file search: a missing folder finds nothing
+        AddMatches(*sub, pattern, piece.substr(0, slash + 1), files);
     }
 
     std::vector<std::string> keys;

@@ -1,7 +1,5 @@
 #include "PlatformErrors.h"
 
-#include <cstring>
-
 namespace sveltra {
 
 EFOpenError::EFOpenError(const std::string& path)
@@ -29,11 +27,13 @@ EReadError::EReadError()
 {
 }
 
-EInOutError::EInOutError(int errorCode)
-    : EPlatformError(std::strerror(errorCode))
-    , code_(errorCode)
+EInOutError::EInOutError(const os::IoStatus& status)
+    : EPlatformError(os::ErrorText(status))
+    , status_(status)
 {
 }
+
+EInOutError::EInOutError(int errorCode) : EInOutError(os::StatusOfCode(errorCode)) {}
 
 std::string WithFullStop(std::string_view message)
 {

@@ -3,6 +3,8 @@
 // They are the only exceptions that travel from the optimizer and the file
 // listing to the windows and the command line.
 
+#include "SystemFiles.h"
+
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -45,14 +47,17 @@ public:
     EReadError();
 };
 
-// A folder that cannot be entered; the text is the system's message for errno.
+// A folder that cannot be entered; the text is the system's message.
 class EInOutError : public EPlatformError {
 public:
+    explicit EInOutError(const os::IoStatus& status);
+    // The system's own error code (errno here).
     explicit EInOutError(int errorCode);
-    int errorCode() const { return code_; }
+    int errorCode() const { return status_.code; }
+    const os::IoStatus& status() const { return status_; }
 
 private:
-    int code_;
+    os::IoStatus status_;
 };
 
 // An error message as the error box and the command line show it: a full stop

@@ -409,17 +409,28 @@ IoStatus CopyContent(HandleRef from, HandleRef to, std::uint64_t size)
 
 // ---- Flushing ----
 
-IoStatus Flush(HandleRef file) { return ::fsync(Fd(file)) == 0 ? IoStatus{} : LastError(); }
+IoStatus Flush(HandleRef file) { return ::fsync(Fd(file)) == 0 ? IoStatus{} : StatusOfFlushCode(errno); }
 
-IoStatus FlushData(HandleRef file) { return ::fdatasync(Fd(file)) == 0 ? IoStatus{} : LastError(); }
+IoStatus FlushData(HandleRef file) { return ::fdatasync(Fd(file)) == 0 ? IoStatus{} : StatusOfFlushCode(errno); }
 
-IoStatus FlushFolder(HandleRef folder)
+IoStatus FlushFolder(HandleRef folder) { return ::fsync(Fd(folder)) == 0 ? IoStatus{} : StatusOfFlushCode(errno); }
+
+IoStatus StatusOfFlushCode(int code)
 {
-    if (::fsync(Fd(folder)) == 0) return {};
-    const int code = errno;
-    // File systems that cannot flush a folder say so with EINVAL.
-    if (code == EINVAL) return Failure(ErrorKind::NotSupported, code);
-    return StatusOfCode(code);
+    // What fsync gives for objects without synchronization (folders on some
+    // network and FUSE file systems, read-only mounts) and file systems or
+    // FUSE servers without the operation. EIO, ENOSPC, EDQUOT and the rest
+    // mean written bytes may never reach the disk.
+    switch (code) {
+    case EINVAL:
+    case EROFS:
+    case EOPNOTSUPP:
+#if ENOTSUP != EOPNOTSUPP
+    case ENOTSUP:
+#endif
+    case ENOSYS: return Failure(ErrorKind::NotSupported, code);
+    default: return StatusOfCode(code);
+    }
 }
 
 std::vector<IoStatus> FlushTogether(std::span<const HandleRef> files)
@@ -436,7 +447,7 @@ std::vector<IoStatus> FlushTogether(std::span<const HandleRef> files)
         }
         auto done = std::find_if(devices.begin(), devices.end(), [&](const auto& d) { return d.first == info.st_dev; });
         if (done == devices.end()) {
-            devices.emplace_back(info.st_dev, ::syncfs(Fd(files[i])) == 0 ? IoStatus{} : LastError());
+            devices.emplace_back(info.st_dev, ::syncfs(Fd(files[i])) == 0 ? IoStatus{} : StatusOfFlushCode(errno));
             done = devices.end() - 1;
         }
         statuses[i] = done->second;

@@ -2,27 +2,23 @@
 // How a pinned file gets its new content without ever being left half written
 // and without losing what makes it that file.
 //
-// The usual way is a replacement: the new bytes go to an unnamed temporary
-// file in the same folder, which gets the old file's owner, group, mode,
-// ACLs and extended attributes, is flushed, and then takes the name (only
-// while the name still holds the file that was loaded). A run killed at any
-// moment leaves the old file or the new one, and no temporary file where the
-// file system has unnamed ones; elsewhere the temporary file's name is
-// `.NAME.sveltra-tmp-PID-XXXXXX`, and a later batch in that folder removes
-// those of processes that are gone.
+// The usual way is a replacement: the new bytes go to a temporary file in
+// the same folder (TempFile.h), which gets the old file's owner, group,
+// mode, ACLs and extended attributes, is flushed, and then takes the name
+// (only while the name still holds the file that was loaded).
 //
 // Where a replacement would change the file's identity (more than one hard
 // link, an owner or attribute the process cannot give, a folder it cannot
 // write while the file itself is writable), the file is rewritten in place
-// instead: first a flushed safety copy of the old bytes
-// (`.NAME.sveltra-backup-XXXXXX` beside it, or in the temporary folder when
-// its own folder is not writable), then the overwrite, truncation and flush,
-// then the copy goes. A crash in between leaves that copy.
+// instead (InPlaceRewrite.h).
 
+#include "InPlaceRewrite.h"
 #include "PieceSink.h"
 #include "PinnedFile.h"
+#include "TempFile.h"
 
-#include <string>
+#include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace sveltra {
@@ -40,14 +36,12 @@ public:
     // way to disk while the next one is made. Whatever `content` raises
     // leaves nothing behind and is raised again.
     PreparedReplacement(const PinnedFile& file, const ContentSource& content);
-    PreparedReplacement(PreparedReplacement&&) noexcept;
-    PreparedReplacement& operator=(PreparedReplacement&&) noexcept;
-    ~PreparedReplacement();
 
-    bool InPlace() const { return temp_.get() < 0; }
-    int TempFd() const { return temp_.get(); }
+    bool InPlace() const { return !temp_; }
+    // The temporary file, to be flushed before PutInPlace.
+    os::HandleRef TempHandle() const { return temp_->Handle(); }
     // Bytes written to the temporary file.
-    std::size_t Size() const { return size_; }
+    std::size_t Size() const { return temp_ ? static_cast<std::size_t>(temp_->Size()) : 0; }
 
     // Gives the flushed temporary file the name, provided the name still
     // holds the loaded file (else EFChangedError and nothing changes).
@@ -56,20 +50,11 @@ public:
 
 private:
     // Creates the temporary file with the file's identity; leaves temp_
-    // closed when only an in-place rewrite keeps it.
+    // empty when only an in-place rewrite keeps it.
     void Prepare(const PinnedFile& file);
-    void Discard();
 
-    int folderFd_ = -1;
-    std::size_t size_ = 0;
-    FileDescriptor temp_{-1};
-    std::string tempName_; // set while the temporary file has a name
+    std::optional<TempFile> temp_;
 };
-
-// Rewrites `file` in place behind a flushed safety copy, as described above.
-// Raises EFCreateError, EFChangedError or EWriteError; on EWriteError the old
-// bytes are written back first.
-void RewriteInPlace(const PinnedFile& file, std::string_view bytes);
 
 // The whole durable save of one file: prepared, flushed, put in place and
 // the folder flushed, or rewritten in place.
@@ -79,9 +64,5 @@ void SaveFile(PinnedFile& file, std::string_view bytes);
 // unless the file system cannot flush folders at all (FlushNotSupported):
 // a name just given may then not survive a crash.
 void SyncFolder(const OpenFolder& folder);
-
-// Removes temporary files of replacements whose process is gone: only
-// regular files of ours whose names have the temporary pattern.
-void RemoveStaleTemporaries(const OpenFolder& folder);
 
 } // namespace sveltra

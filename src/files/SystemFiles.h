@@ -262,9 +262,13 @@ IoStatus CopyContent(HandleRef from, HandleRef to, std::uint64_t size);
 IoStatus Flush(HandleRef file);
 // Content and size only (enough while a file is still being written).
 IoStatus FlushData(HandleRef file);
-// A folder's entries on disk. NotSupported where the file system or system
-// does not flush folders; the caller passes that over.
+// A folder's entries on disk.
 IoStatus FlushFolder(HandleRef folder);
+// Every flush answers NotSupported where the file system cannot flush that
+// file or folder at all (nothing of it waits in memory to be lost); the
+// caller passes that over. This is the status a flush gives for a system
+// code.
+IoStatus StatusOfFlushCode(int code);
 // Every file of `files` flushed as Flush does, in the way that costs least
 // for many files at once (here one flush per file system holding them).
 // One status per file, in order.
@@ -316,7 +320,7 @@ bool IsTerminal(std::FILE* stream);
 
 // ---- Memory ----
 
-// Asks for large pages for a big buffer; only a hint.
+// Huge pages for a big buffer that is about to be filled (MemoryAdvice.h).
 void AdviseHugePages(void* data, std::size_t size);
 
 } // namespace sveltra::os

@@ -1,13 +1,10 @@
 #include "OptimizeBatch.h"
 
-#include "FolderListing.h"
+#include "EntryOpening.h"
 #include "PlatformErrors.h"
-#include "Replacement.h"
+#include "StaleTemporaries.h"
 
 #include <utility>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace sveltra {
 BatchOptimizer::BatchOptimizer(TextOptimizer optimize, BatchObserver& observer, OnFailure onFailure)
@@ -54,25 +51,22 @@ void BatchOptimizer::OptimizeNamed(const std::string& path)
 void BatchOptimizer::OptimizeListed(const std::string& folder, const std::string& entryPath)
 {
     if (stopped_) return;
-    const bool absolute = entryPath.starts_with('/');
-    const std::string path = absolute ? entryPath : FullPathInFolder(folder, entryPath);
-    const std::size_t slash = path.rfind('/');
-    const std::string name = path.substr(slash + 1);
+    const ListedEntry entry = LocateListedEntry(folder, entryPath);
     const FolderRef* where = nullptr;
     try {
-        where = &Folder(slash == 0 ? std::string("/") : path.substr(0, slash));
+        where = &Folder(entry.place.folder);
     } catch (const EInOutError&) {
-        return Fail(path, std::make_exception_ptr(EFOpenError(path)));
+        return Fail(entry.path, std::make_exception_ptr(EFOpenError(entry.path)));
     } catch (...) {
-        return Fail(path, std::current_exception());
+        return Fail(entry.path, std::current_exception());
     }
-    OptimizeEntry(*where, name, path);
+    OptimizeEntry(*where, entry.place.name, entry.path);
 }
 
 void BatchOptimizer::OptimizeInFolder(const FolderRef& folder, const std::string& name, const std::string& path)
 {
     if (stopped_) return;
-    if (cleanedFolders_.insert({folder->info.st_dev, folder->info.st_ino}).second) RemoveStaleTemporaries(*folder);
+    if (cleanedFolders_.insert(folder->info.id).second) RemoveStaleTemporaries(*folder);
     OptimizeEntry(folder, name, path);
 }
 
@@ -82,8 +76,7 @@ void BatchOptimizer::OptimizeEntry(const FolderRef& where, const std::string& na
         try {
             Optimize([&] { return PinnedFile::OpenInFolder(where, name, path); });
         } catch (const EFOpenError&) {
-            struct stat info {};
-            if (::fstatat(where->fd.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+            if (EntryIsGone(*where, name)) {
                 Tell({path, true});
                 return;
             }
@@ -115,7 +108,7 @@ template <typename Open>
 void BatchOptimizer::Optimize(Open open)
 {
     PinnedFile file = open();
-    const std::pair<dev_t, ino_t> id{file.Loaded().st_dev, file.Loaded().st_ino};
+    const os::FileId id = file.Loaded().id;
     if (pending_.contains(id)) {
         Finish();
         if (stopped_) return;
@@ -125,11 +118,11 @@ void BatchOptimizer::Optimize(Open open)
     std::uint64_t before = 0;
     std::uint64_t after = 0;
     bool pending = false;
-    if (inPieces_ && static_cast<std::uint64_t>(file.Loaded().st_size) >= kInPiecesFrom) {
+    if (inPieces_ && file.Loaded().size >= kInPiecesFrom) {
         // The file is read as it is optimized and written, a piece at a time,
-        // through its descriptor, which stays open while the batch holds the file.
-        before = static_cast<std::uint64_t>(file.Loaded().st_size);
-        DescriptorInput input(file.ReadFd(), 0, before);
+        // through its handle, which stays open while the batch holds the file.
+        before = file.Loaded().size;
+        DescriptorInput input(file.ReadHandle(), 0, before);
         pending = batch_.Save(std::move(file), [&](const PieceSink& sink) {
             after = 0;
             inPieces_(input, [&](std::string_view piece) {
@@ -180,14 +173,14 @@ const FolderRef& BatchOptimizer::Folder(const std::string& path)
 
 void BatchOptimizer::Committed(const PinnedFile& file, std::size_t newSize)
 {
-    pending_.erase({file.Loaded().st_dev, file.Loaded().st_ino});
-    observer_.Saved(file.Path(), static_cast<std::uint64_t>(file.Loaded().st_size), newSize);
+    pending_.erase(file.Loaded().id);
+    observer_.Saved(file.Path(), file.Loaded().size, newSize);
     FileDone();
 }
 
 void BatchOptimizer::Failed(const PinnedFile& file, std::exception_ptr error)
 {
-    pending_.erase({file.Loaded().st_dev, file.Loaded().st_ino});
+    pending_.erase(file.Loaded().id);
     observer_.Failed(file.Path(), std::move(error));
     FileDone();
 }

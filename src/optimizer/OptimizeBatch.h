@@ -82,9 +82,9 @@ private:
     SaveBatch batch_;
     std::map<std::string, FolderRef> folders_;
     // Folders handed in by the caller whose stale temporaries are gone.
-    std::set<std::pair<dev_t, ino_t>> cleanedFolders_;
+    std::set<os::FileId> cleanedFolders_;
     // Files waiting in the batch; one listed twice waits for its first save.
-    std::set<std::pair<dev_t, ino_t>> pending_;
+    std::set<os::FileId> pending_;
     // Links and vanished files met while files before them wait in the
     // batch, told once those are: an empty path stands for a waiting file.
     struct Note {

@@ -4,6 +4,7 @@
 
 #include "ActionFlags.h"
 #include "PieceSink.h"
+#include "SystemFiles.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,15 +21,18 @@ public:
 };
 
 // Bytes [offset, offset + size) of an open file, read through its
-// descriptor, which the caller keeps open meanwhile.
+// handle, which the caller keeps open meanwhile.
 class DescriptorInput : public PieceInput {
 public:
-    DescriptorInput(int fd, std::uint64_t offset, std::uint64_t size) : fd_(fd), offset_(offset), size_(size) {}
+    DescriptorInput(os::HandleRef file, std::uint64_t offset, std::uint64_t size)
+        : file_(file), offset_(offset), size_(size)
+    {
+    }
     std::uint64_t Size() const override { return size_; }
     void ReadAt(std::uint64_t offset, char* to, std::size_t size) override;
 
 private:
-    int fd_;
+    os::HandleRef file_;
     std::uint64_t offset_;
     std::uint64_t size_;
 };
