@@ -93,15 +93,9 @@ void BatchOptimizer::Finish()
 {
     if (!batch_.Finish()) stopped_ = true;
     pending_.clear(); // a stopped batch dropped the rest
-    if (stopped_) notes_.clear();
+    if (stopped_) notes_.Clear();
     // Every file was told of; what is left is told now.
-    for (Note& note : std::exchange(notes_, {})) {
-        if (note.path.empty()) continue;
-        if (note.vanished)
-            observer_.Vanished(note.path);
-        else
-            observer_.PassedOver(note.path);
-    }
+    notes_.TellAll([this](const Note& note) { TellNow(note); });
 }
 
 template <typename Open>
@@ -146,7 +140,7 @@ void BatchOptimizer::Optimize(Open open)
     }
     if (pending) {
         pending_.insert(id);
-        notes_.push_back({});
+        notes_.Wait();
     }
     else
         observer_.Saved(path, before, after); // rewritten in place at once
@@ -174,40 +168,36 @@ const FolderRef& BatchOptimizer::Folder(const std::string& path)
 void BatchOptimizer::Committed(const PinnedFile& file, std::size_t newSize)
 {
     pending_.erase(file.Loaded().id);
+    notes_.SettleFirst([](std::optional<Note>& note) { note.reset(); }); // told here
     observer_.Saved(file.Path(), file.Loaded().size, newSize);
-    FileDone();
+    TellReady();
 }
 
 void BatchOptimizer::Failed(const PinnedFile& file, std::exception_ptr error)
 {
     pending_.erase(file.Loaded().id);
+    notes_.SettleFirst([](std::optional<Note>& note) { note.reset(); });
     observer_.Failed(file.Path(), std::move(error));
-    FileDone();
+    TellReady();
 }
 
 void BatchOptimizer::Tell(Note note)
 {
-    if (!notes_.empty()) {
-        notes_.push_back(std::move(note));
-        return;
-    }
+    notes_.Add(std::move(note));
+    TellReady();
+}
+
+void BatchOptimizer::TellReady()
+{
+    notes_.TellReady([this](const Note& note) { TellNow(note); });
+}
+
+void BatchOptimizer::TellNow(const Note& note)
+{
     if (note.vanished)
         observer_.Vanished(note.path);
     else
         observer_.PassedOver(note.path);
-}
-
-void BatchOptimizer::FileDone()
-{
-    if (!notes_.empty()) notes_.pop_front();
-    while (!notes_.empty() && !notes_.front().path.empty()) {
-        Note note = std::move(notes_.front());
-        notes_.pop_front();
-        if (note.vanished)
-            observer_.Vanished(note.path);
-        else
-            observer_.PassedOver(note.path);
-    }
 }
 
 } // namespace sveltra
