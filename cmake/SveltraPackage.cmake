@@ -104,7 +104,4 @@ if(WIN32)
 else()
   set(CPACK_GENERATOR DEB)
 endif()
-# Directories in the package get the usual mode whatever the umask.
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 include(CPack)
