@@ -43,10 +43,15 @@ _sveltra_cli()
         local done_part=
         if [[ $list == yes && $cur == *,* ]]; then
             # A comma-separated list: complete its last name, keep the rest;
-            # "none" only stands alone.
+            # a name already there is not offered again, and "none" only
+            # stands alone.
             done_part=${cur%,*},
             cur=${cur##*,}
-            words=${words/ none/}
+            local name
+            words=" $words "
+            for name in none ${done_part//,/ }; do
+                words=${words/ $name / }
+            done
         fi
         COMPREPLY=($(compgen -P "$done_part" -W "$words" -- "$cur"))
         return

@@ -42,7 +42,7 @@ keep after =, a prefix|textarea|--keep = t
 keep, the second name of a list|pre,script pre,ssi pre,style|--keep pre,s
 actions, nothing typed|$action_words|--actions ''
 actions, a prefix|comments|--actions c
-actions, after a comma none is gone|trim,comments trim,empty trim,join trim,spaces trim,trim|--actions trim,
+actions, after a comma none and the names given are gone|join,trim,comments join,trim,empty join,trim,spaces|--actions join,trim,
 line ends|$line_end_words|--line-ends ''
 line ends after =|crlf|--line-ends = c
 a mask is the user's own||--mask -
