@@ -19,9 +19,20 @@ else()
   install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${SVELTRA_DOC_DIR} COMPONENT cli)
   configure_file(${PROJECT_SOURCE_DIR}/res/copyright.in ${CMAKE_CURRENT_BINARY_DIR}/copyright @ONLY)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright DESTINATION ${SVELTRA_DOC_DIR} COMPONENT cli)
-  # Debian wants a changelog in its own format; its date is the build's, or
-  # SOURCE_DATE_EPOCH for a build that must give the same bytes again.
+  # Debian wants a changelog in its own format. Its date is SOURCE_DATE_EPOCH
+  # or else the last commit's, so that the same sources give the same package.
+  set(source_date "$ENV{SOURCE_DATE_EPOCH}")
+  if(source_date STREQUAL "")
+    find_package(Git QUIET)
+    if(GIT_FOUND)
+      execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
+        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+        OUTPUT_VARIABLE commit_date OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+      set(ENV{SOURCE_DATE_EPOCH} "${commit_date}")
+    endif()
+  endif()
   string(TIMESTAMP changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+  set(ENV{SOURCE_DATE_EPOCH} "${source_date}")
   file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/changelog CONTENT
 "sveltra (${PROJECT_VERSION}) unstable; urgency=medium
 
