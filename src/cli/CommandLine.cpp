@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "SveltraVersion.h"
+
 #include <cstddef>
 #include <utility>
 
@@ -233,6 +235,6 @@ std::string HelpText()
            "not exist (or, with --check, when a file would change), 2 for a usage error.\n";
 }
 
-std::string VersionText() { return "sveltra-cli 1.1\n"; }
+std::string VersionText() { return "sveltra-cli " SVELTRA_VERSION "\n"; }
 
 } // namespace sveltra::cli

@@ -1,5 +1,6 @@
 // sveltra-cli run as a program: its streams, its files and its exit status.
 
+#include "SveltraVersion.h"
 #include "TempTree.h"
 
 #include <gtest/gtest.h>
@@ -133,7 +134,7 @@ TEST(CliProgram, HelpAndVersionGoToStandardOutput)
 
     const Outcome version = RunCli({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "sveltra-cli 1.1\n");
+    EXPECT_EQ(version.out, "sveltra-cli " SVELTRA_VERSION "\n");
     EXPECT_EQ(version.err, "");
 }
 
