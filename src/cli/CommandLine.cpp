@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include <cstddef>
+#include <set>
 #include <utility>
 
 namespace sveltra::cli {
@@ -116,6 +117,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
     ParsedCommandLine parsed;
     Options& options = parsed.options;
     bool onlyPaths = false;
+    // Options that take one value; a second one would silently win.
+    std::set<std::string_view> given;
+    const auto twice = [&given](std::string_view name) { return !given.insert(name).second; };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (onlyPaths || arg == "-" || arg.empty() || arg[0] != '-') {
@@ -137,10 +141,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
         } else if (arg == "--quiet") {
             options.quiet = true;
         } else if (arg == "-o" || IsOption(arg, "--output")) {
+            if (twice("--output")) return UsageError("option -o/--output given twice");
             const auto folder = OptionValue(args, i, arg == "-o" ? "-o" : "--output");
             if (!folder || folder->empty()) return UsageError("option " + arg.substr(0, arg.find('=')) + " needs a folder");
             options.output = *folder;
         } else if (IsOption(arg, "--actions")) {
+            if (twice("--actions")) return UsageError("option --actions given twice");
             const auto list = OptionValue(args, i, "--actions");
             if (!list) return UsageError("option --actions needs a list of actions");
             const auto flags = ParseActionList(*list);
@@ -153,6 +159,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
             if (!keep) return UsageError(UnknownRegionMessage(*list));
             options.keep = options.keep.With(*keep);  // repeated lists add up
         } else if (IsOption(arg, "--mask")) {
+            if (twice("--mask")) return UsageError("option --mask given twice");
             const auto mask = OptionValue(args, i, "--mask");
             if (!mask) return UsageError("option --mask needs a mask");
             options.mask = *mask;

@@ -415,13 +415,14 @@ TEST(CliProgram, ListedEntriesActOnTheFileFound)
     EXPECT_EQ(t.read("pub/a.htm"), "x\r\n");
     EXPECT_EQ(t.read("a.htm"), " x ");
 
-    // A Windows-1251 name is not UTF-8; it is kept as its bytes.
+    // A Windows-1251 name is not UTF-8: the file keeps its name, and the
+    // report writes it as the shell would read it back.
     TempTree cyrillic;
     const std::string name = "\xf2\xe5\xf1\xf2.htm";
     cyrillic.write(name, " x ");
     r = RunCli({"--verbose", cyrillic.root()});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, cyrillic.path(name) + ": 3 -> 3 bytes\ntotal: 1 file, 3 -> 3 bytes\n");
+    EXPECT_EQ(r.err, "$'" + cyrillic.root() + "/\\xf2\\xe5\\xf1\\xf2.htm': 3 -> 3 bytes\ntotal: 1 file, 3 -> 3 bytes\n");
     EXPECT_EQ(cyrillic.read(name), "x\r\n");
 }
 
