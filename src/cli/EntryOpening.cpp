@@ -1,6 +1,5 @@
 #include "EntryOpening.h"
 
-#include "FolderListing.h"
 #include "PlatformErrors.h"
 
 #include <cerrno>

@@ -52,7 +52,8 @@ private:
 std::optional<std::string> MaskProblem(std::string_view mask, const std::vector<std::string>& paths, bool recursive)
 {
     if (const auto piece = PieceLeavingFolder(mask))
-        return "mask piece '" + *piece + "' reaches outside the folder (a folder part may not start with '/' or hold '..')";
+        return "mask piece '" + *piece +
+               "' reaches outside the folder (a folder part may not start with '/' or hold '..')";
 
     std::vector<std::pair<std::string, MaskPiece>> pieces;
     for (const std::string& text : SplitMask(mask)) {

@@ -59,7 +59,8 @@ std::optional<std::string> OutputPlaceProblem(const std::string& output, const s
         struct stat in {};
         if (input == "-" || ::stat(input.c_str(), &in) != 0) continue;
         if (S_ISDIR(in.st_mode)) {
-            if (outExists && SameFile(out, in)) return "output folder " + QuotedPath(output) + " is the input folder " + QuotedPath(input);
+            if (outExists && SameFile(out, in))
+                return "output folder " + QuotedPath(output) + " is the input folder " + QuotedPath(input);
             if (LiesIn(outExisting, in))
                 return "output folder " + QuotedPath(output) + " lies inside the input folder " + QuotedPath(input);
             if (outExists && LiesIn(input, out))

@@ -546,7 +546,8 @@ TEST(CliProgram, ListedEntriesActOnTheFileFound)
     cyrillic.write(name, " x ");
     r = RunCli({"--verbose", cyrillic.root()});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "$'" + cyrillic.root() + "/\\xf2\\xe5\\xf1\\xf2.htm': 3 -> 3 bytes\ntotal: 1 file, 3 -> 3 bytes\n");
+    EXPECT_EQ(r.err,
+              "$'" + cyrillic.root() + "/\\xf2\\xe5\\xf1\\xf2.htm': 3 -> 3 bytes\ntotal: 1 file, 3 -> 3 bytes\n");
     EXPECT_EQ(cyrillic.read(name), "x\r\n");
 }
 

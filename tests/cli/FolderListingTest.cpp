@@ -118,7 +118,8 @@ TEST_F(FolderListing, MasksSelectRegularVisibleFilesInCaseBlindOrder)
     const int fd = ::open(t.root().c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(fd, 0);
     EXPECT_EQ(NamesOf(ListMatchingFilesIn(fd, "*.htm*", ListedLinks::All)),
-              (Names{"a.htm", "A.HTML", "b.htm", "dangling.htm", "dirlink.htm", "index.htm.bak", "link.htm", "ro.htm"}));
+              (Names{"a.htm", "A.HTML", "b.htm", "dangling.htm", "dirlink.htm", "index.htm.bak", "link.htm",
+                     "ro.htm"}));
     ::close(fd);
     ASSERT_NE(::getcwd(after, sizeof after), nullptr);
     EXPECT_STREQ(before, after);
