@@ -207,8 +207,7 @@ void TForm1::TBut_AllClick()
         const std::string folder = QFile::encodeName(ui->FLBox->Directory()).toStdString();
         const int n = ui->FLBox->Count();
         for (int i = 0; i < n && !batch.Stopped(); ++i) {
-            const QByteArray path = ui->FLBox->EntryPath(i);
-            batch.OptimizeListed(folder, path.toStdString());
+            batch.OptimizeListed(folder, ui->FLBox->ListedPath(i).toStdString());
         }
         batch.Finish();
     }

@@ -1,6 +1,5 @@
 #include "EntryOpening.h"
 
-#include "FolderListing.h"
 #include "PlatformErrors.h"
 
 #include <cerrno>
@@ -24,20 +23,6 @@ EntryState OpenEntry(const FolderRef& folder, const std::string& name, const std
             return EntryState::Vanished;
         throw;
     }
-}
-
-EntryState OpenListedEntry(const std::string& folder, const std::string& entryPath, std::string& path,
-                           std::optional<PinnedFile>& file)
-{
-    path = entryPath.starts_with('/') ? entryPath : FullPathInFolder(folder, entryPath);
-    const std::size_t slash = path.rfind('/');
-    FolderRef where;
-    try {
-        where = OpenFolderAt(slash == 0 ? std::string("/") : path.substr(0, slash));
-    } catch (const EInOutError&) {
-        throw EFOpenError(path);
-    }
-    return OpenEntry(where, path.substr(slash + 1), path, file);
 }
 
 } // namespace sveltra::cli

@@ -17,9 +17,4 @@ enum class EntryState { Opened, Link, Vanished };
 EntryState OpenEntry(const FolderRef& folder, const std::string& name, const std::string& path,
                      std::optional<PinnedFile>& file);
 
-// An entry that a mask piece with a folder part found, as OpenEntry; `path`
-// receives its full path.
-EntryState OpenListedEntry(const std::string& folder, const std::string& entryPath, std::string& path,
-                           std::optional<PinnedFile>& file);
-
 } // namespace sveltra::cli

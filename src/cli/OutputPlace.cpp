@@ -1,5 +1,7 @@
 #include "OutputPlace.h"
 
+#include "ShownPath.h"
+
 #include <cstdlib>
 #include <memory>
 
@@ -50,25 +52,26 @@ std::optional<std::string> OutputPlaceProblem(const std::string& output, const s
 {
     struct stat out {};
     const bool outExists = ::stat(output.c_str(), &out) == 0;
-    if (outExists && !S_ISDIR(out.st_mode)) return "output '" + output + "' is not a folder";
+    if (outExists && !S_ISDIR(out.st_mode)) return "output " + QuotedPath(output) + " is not a folder";
     const std::string outExisting = outExists ? output : NearestExisting(output);
 
     for (const std::string& input : inputs) {
         struct stat in {};
         if (input == "-" || ::stat(input.c_str(), &in) != 0) continue;
         if (S_ISDIR(in.st_mode)) {
-            if (outExists && SameFile(out, in)) return "output folder '" + output + "' is the input folder '" + input + "'";
+            if (outExists && SameFile(out, in))
+                return "output folder " + QuotedPath(output) + " is the input folder " + QuotedPath(input);
             if (LiesIn(outExisting, in))
-                return "output folder '" + output + "' lies inside the input folder '" + input + "'";
+                return "output folder " + QuotedPath(output) + " lies inside the input folder " + QuotedPath(input);
             if (outExists && LiesIn(input, out))
-                return "input folder '" + input + "' lies inside the output folder '" + output + "'";
+                return "input folder " + QuotedPath(input) + " lies inside the output folder " + QuotedPath(output);
             continue;
         }
         if (!outExists) continue;
         // A file: the folder named in its path, and the one its links lead to.
         std::unique_ptr<char, decltype(&std::free)> real(::realpath(input.c_str(), nullptr), &std::free);
         if (LiesIn(ParentOf(input), out) || (real && LiesIn(ParentOf(real.get()), out)))
-            return "input '" + input + "' lies inside the output folder '" + output + "'";
+            return "input " + QuotedPath(input) + " lies inside the output folder " + QuotedPath(output);
     }
     return std::nullopt;
 }

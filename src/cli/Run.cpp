@@ -2,14 +2,17 @@
 
 #include "CommandLine.h"
 #include "FileAction.h"
+#include "FolderBeneath.h"
 #include "FolderListing.h"
 #include "FolderTree.h"
 #include "KeepingRules.h"
+#include "MaskCheck.h"
 #include "OptimizeBatch.h"
 #include "OptimizeFile.h"
 #include "OptimizeInPieces.h"
 #include "OutputPlace.h"
 #include "PlatformErrors.h"
+#include "ShownPath.h"
 #include "Streams.h"
 
 #include <cerrno>
@@ -17,6 +20,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <memory>
 #include <new>
 #include <utility>
@@ -124,8 +128,9 @@ private:
         }
         struct stat info {};
         if (::stat(path.c_str(), &info) != 0) {
+            const int error = errno;
             action_->Finish();
-            return Fail(path + ": " + std::strerror(errno));
+            return Fail(ShownPath(path) + ": " + std::strerror(error));
         }
         if (S_ISDIR(info.st_mode)) return RunFolder(path);
         action_->Named(path, LastName(path));
@@ -138,25 +143,42 @@ private:
         } catch (const EInOutError& e) {
             // The system's message alone does not say which folder.
             action_->Finish();
-            return Fail(folder + ": " + e.what());
+            return Fail(ShownPath(folder) + ": " + e.what());
         }
     }
 
     void Visit(const FolderRef& folder, const std::string& relative, std::vector<ListedFile> files) override
     {
+        // The folders that mask pieces with a folder part found files in,
+        // opened beneath this one without following a link.
+        std::map<std::string, FolderRef> beneath;
         for (const ListedFile& file : files) {
             const std::string outRelative = JoinRelative(relative, file.path);
-            if (file.path == file.name)
-                action_->InFolder(folder, file.name, FullPathInFolder(folder->path, file.name), outRelative);
-            else
-                action_->Listed(folder->path, file.path, outRelative);
+            const std::string path = FullPathInFolder(folder->path, file.path);
+            if (file.path == file.name) {
+                action_->InFolder(folder, file.name, path, outRelative);
+                continue;
+            }
+            const std::string part = file.path.substr(0, file.path.size() - file.name.size() - 1);
+            auto found = beneath.find(part);
+            if (found == beneath.end()) {
+                try {
+                    found = beneath.emplace(part, OpenFolderBeneath(folder, part)).first;
+                } catch (const EInOutError&) {
+                    // Changed since it was listed: a link or nothing there now.
+                    action_->Finish();
+                    Fail(path, EFOpenError(path));
+                    continue;
+                }
+            }
+            action_->InFolder(found->second, file.name, path, outRelative);
         }
     }
 
     void Unreadable(const std::string& path, int error) override
     {
         action_->Finish();
-        Fail(path + ": " + std::strerror(error));
+        Fail(ShownPath(path) + ": " + std::strerror(error));
     }
 
     void RunStandardStreams()
@@ -194,15 +216,17 @@ private:
         Saved("-", input.size(), output.size());
     }
 
-    // A message that names its file already stands alone; others get the
-    // path in front.
+    // A message that names its file already stands alone, with the system's
+    // reason when it has one; others get the path in front.
     static std::string Describe(const std::string& path, const std::exception& e)
     {
-        if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr) return path + ": " + std::strerror(ENOMEM);
-        if (dynamic_cast<const EFOpenError*>(&e) != nullptr || dynamic_cast<const EFCreateError*>(&e) != nullptr ||
-            dynamic_cast<const EFChangedError*>(&e) != nullptr)
-            return e.what();
-        return path + ": " + e.what();
+        if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr) return ShownPath(path) + ": " + std::strerror(ENOMEM);
+        if (const auto* file = dynamic_cast<const EFileError*>(&e)) {
+            std::string message = file->text() + " " + ShownPath(file->path());
+            if (file->reason() != 0) message += std::string(": ") + std::strerror(file->reason());
+            return message;
+        }
+        return ShownPath(path) + ": " + e.what();
     }
 
     void Fail(const std::string& path, const std::exception& e) { Fail(Describe(path, e)); }
@@ -227,7 +251,7 @@ private:
         totalBefore_ += before;
         totalAfter_ += after;
         if (options_.verbose)
-            Say(err_, path + ": " + std::to_string(before) + " -> " + std::to_string(after) + " bytes\n");
+            Say(err_, ShownPath(path) + ": " + std::to_string(before) + " -> " + std::to_string(after) + " bytes\n");
         progress_.FileDone(before);
     }
 
@@ -238,7 +262,7 @@ private:
         totalAfter_ += after;
         if (changes) {
             ++changing_;
-            std::string line = path;
+            std::string line = ShownPath(path);
             if (options_.verbose) {
                 line += after <= before ? ": would save " + std::to_string(before - after) + " bytes"
                                         : ": would grow by " + std::to_string(after - before) + " bytes";
@@ -251,11 +275,11 @@ private:
 
     void PassedOver(const std::string& path) override
     {
-        if (options_.verbose) Say(err_, path + ": symbolic link, passed over\n");
+        if (options_.verbose) Say(err_, ShownPath(path) + ": symbolic link, passed over\n");
         progress_.FileDone(0);
     }
 
-    void Vanished(const std::string& path) override { Fail(EFOpenError(path).what()); }
+    void Vanished(const std::string& path) override { Fail(path, EFOpenError(path)); }
 
     void Failed(const std::string& path, std::exception_ptr error) override
     {
@@ -306,6 +330,11 @@ int RunCli(const std::vector<std::string>& args, std::FILE* in, std::FILE* out, 
     case Request::Run: break;
     }
     const Options& options = parsed.options;
+    if (const auto problem = MaskProblem(options.mask, options.paths, options.recursive)) {
+        Write(err, ErrorLine(*problem));
+        Write(err, UsageText());
+        return 2;
+    }
     if (options.output && !options.check) {
         if (const auto problem = OutputPlaceProblem(*options.output, options.paths)) {
             Write(err, ErrorLine(*problem));

@@ -2,6 +2,7 @@
 
 #include "FileDescriptor.h"
 #include "FileMask.h"
+#include "FolderBeneath.h"
 #include "PlatformErrors.h"
 
 #include <algorithm>
@@ -26,11 +27,11 @@ using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
 constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
-// Opens `path` as a folder relative to `base` (absolute paths ignore it);
-// null with errno set when that fails.
-DirHandle OpenFolderAt(int base, const std::string& path)
+// Opens `folderPart` beneath `base` ("" for `base` itself); null with errno
+// set when that fails.
+DirHandle OpenFolderAt(int base, const std::string& folderPart)
 {
-    FileDescriptor fd(::openat(base, path.c_str(), kDirFlags));
+    FileDescriptor fd = OpenFolderBeneath(base, folderPart);
     if (fd.get() < 0) return nullptr;
     DIR* dir = ::fdopendir(fd.get());
     if (dir == nullptr) return nullptr;
@@ -38,12 +39,18 @@ DirHandle OpenFolderAt(int base, const std::string& path)
     return DirHandle(dir);
 }
 
-bool IsRegularFile(int dirFd, const dirent& entry)
+bool IsListed(int dirFd, const dirent& entry, ListedLinks links)
 {
     switch (entry.d_type) {
     case DT_REG: return true;
     case DT_LNK:
+        if (links == ListedLinks::All) return true;
+        [[fallthrough]];
     case DT_UNKNOWN: {
+        if (links == ListedLinks::All) {
+            struct stat own {};
+            if (::fstatat(dirFd, entry.d_name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode)) return true;
+        }
         // Follows links: a link counts as what it points at.
         struct stat info {};
         return ::fstatat(dirFd, entry.d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
@@ -54,7 +61,7 @@ bool IsRegularFile(int dirFd, const dirent& entry)
 
 // Adds the files of one open folder that match `pattern`. Raises EInOutError
 // when reading the folder fails part-way.
-void AddMatches(DIR* dir, const WildcardPattern& pattern, const std::string& folderPart,
+void AddMatches(DIR* dir, const WildcardPattern& pattern, const std::string& folderPart, ListedLinks links,
                 std::vector<ListedFile>& files)
 {
     const int dirFd = ::dirfd(dir);
@@ -68,7 +75,7 @@ void AddMatches(DIR* dir, const WildcardPattern& pattern, const std::string& fol
         const std::string_view name = entry->d_name;
         if (name.empty() || name.front() == '.') continue;
         if (!pattern.Matches(name)) continue;
-        if (!IsRegularFile(dirFd, *entry)) continue;
+        if (!IsListed(dirFd, *entry, links)) continue;
         files.push_back({std::string(name), folderPart + std::string(name)});
     }
 }
@@ -90,27 +97,21 @@ std::vector<ListedFile> ListMatchingFiles(const std::string& folder, std::string
     return ListMatchingFilesIn(base.get(), mask);
 }
 
-std::vector<ListedFile> ListMatchingFilesIn(int folderFd, std::string_view mask)
+std::vector<ListedFile> ListMatchingFilesIn(int folderFd, std::string_view mask, ListedLinks links)
 {
     std::vector<ListedFile> files;
-    for (const std::string& piece : SplitMask(mask)) {
-        const std::size_t slash = piece.rfind('/');
-        std::string subFolder = ".";
-        std::string_view namePart = piece;
-        if (slash != std::string::npos) {
-            subFolder = slash == 0 ? std::string("/") : piece.substr(0, slash);
-            namePart = std::string_view(piece).substr(slash + 1);
-        }
-        const WildcardPattern pattern(namePart);
-        // Each piece reads its folder afresh; "." gets its own open file so
+    for (const std::string& text : SplitMask(mask)) {
+        const MaskPiece piece = SplitMaskPiece(text);
+        if (piece.leaves) continue; // never outside the folder
+        const WildcardPattern pattern(piece.pattern);
+        // Each piece reads its folder afresh, on a descriptor of its own, so
         // that no piece starts where another one stopped.
-        DirHandle dir = OpenFolderAt(folderFd, subFolder);
+        DirHandle dir = OpenFolderAt(folderFd, piece.folder);
         if (!dir) {
-            if (slash == std::string::npos) throw EInOutError(errno);
+            if (piece.folder.empty()) throw EInOutError(errno);
             continue; // like the system's file search: a missing folder finds nothing
         }
-        AddMatches(dir.get(), pattern, slash == std::string::npos ? std::string() : piece.substr(0, slash + 1),
-                   files);
+        AddMatches(dir.get(), pattern, piece.folder.empty() ? std::string() : piece.folder + "/", links, files);
     }
 
     std::vector<std::string> keys;

@@ -64,7 +64,7 @@ public:
     // Lists `folder`, then descends. Raises EInOutError for this folder.
     void Folder(const FolderRef& folder, const std::string& relative)
     {
-        std::vector<ListedFile> files = ListMatchingFilesIn(folder->fd.get(), mask_);
+        std::vector<ListedFile> files = ListMatchingFilesIn(folder->fd.get(), mask_, ListedLinks::All);
         std::vector<std::string> subFolders;
         if (recursive_) subFolders = SubFolderNames(folder->fd.get());
         visitor_.Visit(folder, relative, std::move(files));

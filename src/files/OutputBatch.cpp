@@ -77,7 +77,7 @@ void OutputBatch::Write(const FolderRef& folder, const std::string& name, const 
     }
     if (p.fd < 0) {
         p.tempName.clear();
-        throw EFCreateError(path);
+        throw EFCreateError(path, errno);
     }
     try {
         WriteAll(p.fd, bytes);

@@ -91,7 +91,18 @@ std::string PinnedFile::Read()
     AdviseHugePages(bytes.data(), bytes.capacity());
     bytes.resize(static_cast<std::size_t>(loaded_.st_size));
     ReadFileAt(fd_.get(), 0, bytes.data(), bytes.size());
-    return bytes;
+    // The size is only what the file system says: files under /proc say 0
+    // and have content. What lies past it is read to the end.
+    char more[16 * 1024];
+    for (;;) {
+        const ssize_t got = ::pread(fd_.get(), more, sizeof more, static_cast<off_t>(bytes.size()));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw EReadError();
+        }
+        if (got == 0) return bytes;
+        bytes.append(more, static_cast<std::size_t>(got));
+    }
 }
 
 void ReadFileAt(int fd, std::uint64_t offset, char* to, std::size_t size)

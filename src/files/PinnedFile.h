@@ -49,8 +49,9 @@ public:
     // link (ELinkPassedOver). Raises EFOpenError as OpenNamed does.
     static PinnedFile OpenInFolder(FolderRef folder, const std::string& name, const std::string& path);
 
-    // Every byte of the file. Raises EReadError when fewer bytes arrive than
-    // the size promised.
+    // Every byte of the file, to its end, also past the size it had when it
+    // was opened (files under /proc say 0). Raises EReadError when fewer
+    // bytes arrive than that size promised.
     std::string Read();
     // The save still reads the old file's attributes (and, for a rewrite in
     // place, its bytes) through the descriptor; a batch closes it after that.

@@ -1,21 +1,30 @@
 #include "PlatformErrors.h"
 
 #include <cstring>
+#include <utility>
 
 namespace sveltra {
 
-EFOpenError::EFOpenError(const std::string& path)
-    : EPlatformError("Cannot open file " + path)
+EFileError::EFileError(std::string text, const std::string& path, int reason)
+    : EPlatformError(text + " " + path)
+    , text_(std::move(text))
+    , path_(path)
+    , reason_(reason)
 {
 }
 
-EFCreateError::EFCreateError(const std::string& path)
-    : EPlatformError("Cannot create file " + path)
+EFOpenError::EFOpenError(const std::string& path)
+    : EFileError("Cannot open file", path, 0)
+{
+}
+
+EFCreateError::EFCreateError(const std::string& path, int reason)
+    : EFileError("Cannot create file", path, reason)
 {
 }
 
 EFChangedError::EFChangedError(const std::string& path)
-    : EPlatformError("Cannot save changed file " + path)
+    : EFileError("Cannot save changed file", path, 0)
 {
 }
 

@@ -14,21 +14,40 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// An error about one file: its text, a space and the path, as the error box
+// shows it. The parts stay apart for the command line, which names files in
+// its own way and adds the system's reason where one is known.
+class EFileError : public EPlatformError {
+public:
+    const std::string& text() const { return text_; } // "Cannot open file"
+    const std::string& path() const { return path_; }
+    int reason() const { return reason_; }            // an errno value, 0 for none
+
+protected:
+    EFileError(std::string text, const std::string& path, int reason);
+
+private:
+    std::string text_;
+    std::string path_;
+    int reason_;
+};
+
 // "Cannot open file <path>"
-class EFOpenError : public EPlatformError {
+class EFOpenError : public EFileError {
 public:
     explicit EFOpenError(const std::string& path);
 };
 
-// "Cannot create file <path>"
-class EFCreateError : public EPlatformError {
+// "Cannot create file <path>"; `reason` is the errno of the call that failed,
+// when there was one (a full disk, no free inode), 0 for a rule of ours.
+class EFCreateError : public EFileError {
 public:
-    explicit EFCreateError(const std::string& path);
+    explicit EFCreateError(const std::string& path, int reason = 0);
 };
 
 // "Cannot save changed file <path>": the name no longer holds the file that
 // was loaded (changed, replaced or removed by someone else meanwhile).
-class EFChangedError : public EPlatformError {
+class EFChangedError : public EFileError {
 public:
     explicit EFChangedError(const std::string& path);
 };

@@ -322,7 +322,7 @@ void PreparedReplacement::Prepare(const PinnedFile& file)
                                             mode & 0777, tempName_));
     if (temp_.get() < 0) {
         if (errno == EACCES || errno == EPERM) return; // the folder is closed to us; the file may not be
-        throw EFCreateError(file.Path());
+        throw EFCreateError(file.Path(), errno);
     }
 
     // What the new file got anyway, so that only differences cost a call.

@@ -1,5 +1,6 @@
 #include "OptimizeBatch.h"
 
+#include "FolderBeneath.h"
 #include "FolderListing.h"
 #include "PlatformErrors.h"
 #include "Replacement.h"
@@ -54,13 +55,12 @@ void BatchOptimizer::OptimizeNamed(const std::string& path)
 void BatchOptimizer::OptimizeListed(const std::string& folder, const std::string& entryPath)
 {
     if (stopped_) return;
-    const bool absolute = entryPath.starts_with('/');
-    const std::string path = absolute ? entryPath : FullPathInFolder(folder, entryPath);
-    const std::size_t slash = path.rfind('/');
-    const std::string name = path.substr(slash + 1);
+    const std::string path = FullPathInFolder(folder, entryPath);
+    const std::size_t slash = entryPath.rfind('/');
+    const std::string name = entryPath.substr(slash + 1);
     const FolderRef* where = nullptr;
     try {
-        where = &Folder(slash == 0 ? std::string("/") : path.substr(0, slash));
+        where = &Folder(folder, slash == std::string::npos ? std::string() : entryPath.substr(0, slash));
     } catch (const EInOutError&) {
         return Fail(path, std::make_exception_ptr(EFOpenError(path)));
     } catch (...) {
@@ -169,11 +169,15 @@ void BatchOptimizer::Fail(const std::string& path, std::exception_ptr error)
     if (onFailure_ == OnFailure::Stop) stopped_ = true;
 }
 
-const FolderRef& BatchOptimizer::Folder(const std::string& path)
+const FolderRef& BatchOptimizer::Folder(const std::string& listed, const std::string& folderPart)
 {
+    const std::string path = folderPart.empty() ? listed : FullPathInFolder(listed, folderPart);
     auto found = folders_.find(path);
     if (found != folders_.end()) return found->second;
-    FolderRef folder = OpenFolderAt(path);
+    // The listed folder is the one the user chose; a folder part is only
+    // ever followed beneath it, so neither a save nor the clean-up below
+    // lands in a folder reached through a link.
+    FolderRef folder = folderPart.empty() ? OpenFolderAt(listed) : OpenFolderBeneath(Folder(listed, ""), folderPart);
     RemoveStaleTemporaries(*folder);
     return folders_.emplace(path, std::move(folder)).first->second;
 }

@@ -54,8 +54,9 @@ public:
 
     // A file the user named by its path: links are followed to the target.
     void OptimizeNamed(const std::string& path);
-    // A listed entry: `entryPath` inside `folder` ("sub/a.htm" and absolute
-    // paths as a mask piece with a folder part finds them); links are passed over.
+    // A listed entry: `entryPath` inside `folder` ("sub/a.htm" as a mask piece
+    // with a folder part finds it, the folder part opened beneath `folder`
+    // without following a link); links are passed over.
     void OptimizeListed(const std::string& folder, const std::string& entryPath);
     // An entry `name` of a folder the caller has open (a tree walk hands its
     // folders on this way, so no path is resolved again); links are passed
@@ -71,7 +72,8 @@ private:
     void Optimize(Open open);
     void OptimizeEntry(const FolderRef& where, const std::string& name, const std::string& path);
     void Fail(const std::string& path, std::exception_ptr error);
-    const FolderRef& Folder(const std::string& path);
+    // `folderPart` ("" for none) of the listed folder `listed`, opened once.
+    const FolderRef& Folder(const std::string& listed, const std::string& folderPart);
     void Committed(const PinnedFile& file, std::size_t newSize) override;
     void Failed(const PinnedFile& file, std::exception_ptr error) override;
 

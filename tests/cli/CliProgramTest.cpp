@@ -292,10 +292,15 @@ TEST(CliProgram, FolderRunPassesOverLinksAndANamedLinkRewritesItsTarget)
     t.write("out/secret.htm", " secret ");
     t.write("site/a.htm", " x ");
     t.symlink("../out/secret.htm", "site/evil.htm");
+    t.symlink("nowhere.htm", "site/dangling.htm");
+    t.symlink("../out", "site/folder.htm");
 
+    // Every link the mask selects is passed over aloud, whatever it points at.
     Outcome r = RunCli({"--verbose", t.path("site")});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, t.path("site/a.htm") + ": 3 -> 3 bytes\n" + t.path("site/evil.htm") +
+    EXPECT_EQ(r.err, t.path("site/a.htm") + ": 3 -> 3 bytes\n" + t.path("site/dangling.htm") +
+                         ": symbolic link, passed over\n" + t.path("site/evil.htm") +
+                         ": symbolic link, passed over\n" + t.path("site/folder.htm") +
                          ": symbolic link, passed over\n" + "total: 1 file, 3 -> 3 bytes\n");
     EXPECT_EQ(t.read("site/a.htm"), "x\r\n");
     EXPECT_EQ(t.read("out/secret.htm"), " secret ");
@@ -312,8 +317,127 @@ TEST(CliProgram, FolderRunPassesOverLinksAndANamedLinkRewritesItsTarget)
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(t.read("out/secret.htm"), "secret\r\n");
     EXPECT_EQ(LinkTarget(t.path("site/evil.htm")), "../out/secret.htm");
-    EXPECT_EQ(Entries(t.path("site")), (std::vector<std::string>{"a.htm", "evil.htm"}));
+    EXPECT_EQ(Entries(t.path("site")), (std::vector<std::string>{"a.htm", "dangling.htm", "evil.htm", "folder.htm"}));
     EXPECT_EQ(Entries(t.path("out")), std::vector<std::string>{"secret.htm"});
+}
+
+// A mask piece that would leave the folder given, through "..", from the
+// root or through a link on its way, is refused before anything is read.
+TEST(CliProgram, MaskPieceLeavingTheFolderIsAUsageError)
+{
+    TempTree t;
+    t.folder("secret");
+    t.write("secret/s.htm", " s ");
+    t.folder("www");
+    t.folder("www/inc");
+    t.folder("www/userdir");
+    t.write("www/a.htm", " a ");
+    t.write("www/inc/i.htm", " i ");
+    t.write("www/userdir/b.htm", " b ");
+    t.symlink("../../secret", "www/userdir/inc");
+    const std::string www = t.path("www");
+    const std::string leaves = "' reaches outside the folder (a folder part may not start with '/' or hold '..')\n";
+    const std::string linked = "mask piece 'inc/*' goes through the symbolic link " + www + "/userdir/inc.\n";
+
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"--mask", "../*.htm", www}, "mask piece '../*.htm" + leaves},
+        {{"--mask", "*.htm;" + t.path("secret") + "/*", www}, "mask piece '" + t.path("secret") + "/*" + leaves},
+        {{"--mask", "userdir/../../secret/*", www}, "mask piece 'userdir/../../secret/*" + leaves},
+        {{"--mask", "/*", "-"}, "mask piece '/*" + leaves},
+        {{"-r", "--mask", "*.htm;inc/*", www}, linked},
+        {{"--mask", "inc/*", t.path("www/userdir")},
+         "mask piece 'inc/*' goes through the symbolic link " + www + "/userdir/inc.\n"},
+        {{"--mask", "userdir/inc/*", www}, "mask piece 'userdir/inc/*' goes through the symbolic link " + www +
+                                               "/userdir/inc.\n"},
+        {{"--check", "-r", "--mask", "inc/*", www}, linked},
+        {{"-o", t.path("out"), "-r", "--mask", "inc/*", www}, linked},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = RunCli(c.args);
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_EQ(r.err, "sveltra-cli: " + c.message + kUsage + "Try 'sveltra-cli --help' for more information.\n");
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(t.read("secret/s.htm"), " s ");
+    EXPECT_EQ(t.read("www/a.htm"), " a ");
+    EXPECT_EQ(t.read("www/inc/i.htm"), " i ");
+    EXPECT_EQ(t.read("www/userdir/b.htm"), " b ");
+    EXPECT_EQ(Entries(t.root()), (std::vector<std::string>{"secret", "www"}));
+
+    // A real folder on the way is searched.
+    const Outcome r = RunCli({"--mask", "*.htm;./inc/*", www});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(t.read("www/a.htm"), "a\r\n");
+    EXPECT_EQ(t.read("www/inc/i.htm"), "i\r\n");
+    EXPECT_EQ(t.read("secret/s.htm"), " s ");
+}
+
+// A name that could forge a line of the report is written as the shell
+// would read it back, in every kind of message.
+TEST(CliProgram, NamesWithControlCharactersAreEscapedInEveryMessage)
+{
+    TempTree t;
+    t.write("a\nsveltra-cli: b.htm", " x ");
+    t.write("ro\r.htm", " x ", 0444);
+    const std::string shown = "$'" + t.root() + "/a\\nsveltra-cli: b.htm'";
+    const std::string readOnly = "$'" + t.root() + "/ro\\r.htm'";
+
+    Outcome r = RunCli({"--check", t.root()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, shown + "\n" + readOnly + "\n");
+
+    r = RunCli({"--verbose", t.root()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, shown + ": 3 -> 3 bytes\nsveltra-cli: Cannot create file " + readOnly +
+                         "\ntotal: 1 file, 3 -> 3 bytes, 1 failed\n");
+    EXPECT_EQ(t.read("a\nsveltra-cli: b.htm"), "x\r\n");
+}
+
+// Standard output past a file-size limit: a message and exit status 1, as
+// for a file, not death by SIGXFSZ.
+TEST(CliProgram, StandardOutputPastAFileSizeLimitIsAStreamWriteError)
+{
+    std::string big;
+    while (big.size() < 200 * 1024) big += " x \n";
+    const Outcome r =
+        RunCommand({"bash", "-c", "ulimit -f 64 && exec \"$0\" \"$@\"", SVELTRA_CLI_PATH, "-"}, big);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "sveltra-cli: -: Stream write error.\n");
+}
+
+// A file whose size reads as 0 has content all the same.
+TEST(CliProgram, ProcFileIsOptimizedWithItsContent)
+{
+    struct stat info {};
+    if (::stat("/proc/self/status", &info) != 0 || info.st_size != 0) GTEST_SKIP() << "no /proc here";
+    TempTree t;
+    const Outcome r = RunCli({"--actions", "none", "-o", t.root(), "/proc/self/status"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string result = t.read("status");
+    EXPECT_EQ(result.rfind("Name:\tsveltra-cli\r\n", 0), 0u) << result.substr(0, 40);
+}
+
+// No free inode: the create error says why.
+TEST(CliProgram, CreateErrorGivesTheSystemsReason)
+{
+    TempTree t;
+    t.folder("mnt");
+    // A private mount of a file system with three inodes: its root, the
+    // page and a filler, so nothing more can be created there.
+    const Outcome r = RunCommand(
+        {"unshare", "-m", "sh", "-c",
+         "mount -t tmpfs -o nr_inodes=3,size=1m none \"$1\" 2>/dev/null || exit 77; printf ' x ' > \"$1/a.htm\"; "
+         ": > \"$1/filler\"; \"$0\" \"$1/a.htm\"; status=$?; cat \"$1/a.htm\"; exit $status",
+         SVELTRA_CLI_PATH, t.path("mnt")});
+    if (r.status == 77 || r.status == -1 || (r.status == 1 && r.err.find("unshare") != std::string::npos))
+        GTEST_SKIP() << "no private mounts here: " << r.err;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "sveltra-cli: Cannot create file " + t.path("mnt/a.htm") + ": " + std::strerror(ENOSPC) + ".\n");
+    EXPECT_EQ(r.out, " x ");
 }
 
 TEST(CliProgram, OrdinaryUserKeepsTheFileItsOwnerAndItsInode)
@@ -416,13 +540,15 @@ TEST(CliProgram, ListedEntriesActOnTheFileFound)
     EXPECT_EQ(t.read("pub/a.htm"), "x\r\n");
     EXPECT_EQ(t.read("a.htm"), " x ");
 
-    // A Windows-1251 name is not UTF-8; it is kept as its bytes.
+    // A Windows-1251 name is not UTF-8: the file keeps its name, and the
+    // report writes it as the shell would read it back.
     TempTree cyrillic;
     const std::string name = "\xf2\xe5\xf1\xf2.htm";
     cyrillic.write(name, " x ");
     r = RunCli({"--verbose", cyrillic.root()});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, cyrillic.path(name) + ": 3 -> 3 bytes\ntotal: 1 file, 3 -> 3 bytes\n");
+    EXPECT_EQ(r.err,
+              "$'" + cyrillic.root() + "/\\xf2\\xe5\\xf1\\xf2.htm': 3 -> 3 bytes\ntotal: 1 file, 3 -> 3 bytes\n");
     EXPECT_EQ(cyrillic.read(name), "x\r\n");
 }
 

@@ -316,6 +316,56 @@ TEST_F(SaveGuarantees, FailureAtCommitStopsAFileRewrittenInPlaceAfterIt)
     }
 }
 
+// A listed entry's folder part is opened beneath the listed folder: an entry
+// through a link, or above the folder, is never opened, nothing is written
+// there, and no clean-up runs there.
+TEST_F(SaveGuarantees, ListedEntryThroughALinkOrAboveTheFolderIsNeverReached)
+{
+    const std::string site = CaseFolder("site");
+    const std::string secret = CaseFolder("secret");
+    CaseFolder("site/sub");
+    WriteFileBytes(site + "/sub/a.htm", "old");
+    WriteFileBytes(secret + "/a.htm", "old");
+    // The stale temporary name of a process that is gone, as a killed run leaves it.
+    const std::string stale = secret + "/.a.htm.sveltra-tmp-999999999-abcdef";
+    WriteFileBytes(stale, "stale");
+    ASSERT_EQ(::symlink("../secret", (site + "/inc").c_str()), 0);
+    ASSERT_EQ(::symlink("..", (site + "/sub/up").c_str()), 0);
+
+    const struct {
+        std::string entry;
+        std::string event;
+    } cases[] = {
+        {"inc/a.htm", "failed " + site + "/inc/a.htm: Cannot open file " + site + "/inc/a.htm"},
+        {"sub/up/secret/a.htm",
+         "failed " + site + "/sub/up/secret/a.htm: Cannot open file " + site + "/sub/up/secret/a.htm"},
+        {"../secret/a.htm", "failed " + site + "/../secret/a.htm: Cannot open file " + site + "/../secret/a.htm"},
+        {"sub/a.htm", "saved " + site + "/sub/a.htm"},
+    };
+    for (const auto& c : cases) {
+        Recorder recorder;
+        BatchOptimizer batch([](std::string_view) { return std::string("new"); }, recorder,
+                             BatchOptimizer::OnFailure::GoOn);
+        batch.OptimizeListed(site, c.entry);
+        batch.Finish();
+        EXPECT_EQ(recorder.events, std::vector<std::string>{c.event}) << c.entry;
+    }
+    EXPECT_EQ(ReadFileBytes(site + "/sub/a.htm"), "new");
+    EXPECT_EQ(ReadFileBytes(secret + "/a.htm"), "old");
+    EXPECT_EQ(ReadFileBytes(stale), "stale");
+}
+
+// A file whose size reads as 0 (as under /proc) is read to its end.
+TEST_F(SaveGuarantees, FileIsReadToItsEndWhateverItsSizeSays)
+{
+    const std::string proc = "/proc/self/status";
+    struct stat info {};
+    if (::stat(proc.c_str(), &info) != 0 || info.st_size != 0) GTEST_SKIP() << "no /proc here";
+    const std::string bytes = ReadWholeFile(proc);
+    EXPECT_NE(bytes.find("Name:"), std::string::npos);
+    EXPECT_EQ(bytes.back(), '\n');
+}
+
 // Every byte of a large file lands in its place, and a file that shrank after
 // it was opened is a read error, not a short text.
 TEST_F(SaveGuarantees, LargeFileIsReadWholeOrNotAtAll)
