@@ -10,6 +10,7 @@
 #include "OptimizeInPieces.h"
 #include "OutputPlace.h"
 #include "PlatformErrors.h"
+#include "RewriteJournal.h"
 #include "Streams.h"
 
 #include <cerrno>
@@ -67,7 +68,8 @@ class Runner : private RunReport, private FolderTreeVisitor {
 public:
     Runner(const Options& options, std::FILE* in, std::FILE* out, std::FILE* err, const RunEnvironment& environment)
         : options_(options), in_(in), out_(out), err_(err),
-          progress_(err, !options.quiet && environment.isTerminal(err), environment.clock)
+          progress_(err, !options.quiet && environment.isTerminal(err), environment.clock),
+          recovery_([this](const std::string& note) { Say(err_, note + "\n"); })
     {
         TextOptimizer optimize = [this](std::string_view bytes) {
             return OptimizeTextKeeping(bytes, options_.flags, options_.keep);
@@ -200,7 +202,8 @@ private:
     {
         if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr) return path + ": " + std::strerror(ENOMEM);
         if (dynamic_cast<const EFOpenError*>(&e) != nullptr || dynamic_cast<const EFCreateError*>(&e) != nullptr ||
-            dynamic_cast<const EFChangedError*>(&e) != nullptr)
+            dynamic_cast<const EFChangedError*>(&e) != nullptr ||
+            dynamic_cast<const EFNotRestoredError*>(&e) != nullptr)
             return e.what();
         return path + ": " + e.what();
     }
@@ -271,6 +274,8 @@ private:
     std::FILE* out_;
     std::FILE* err_;
     ProgressLine progress_;
+    // Files an interrupted rewrite left are put back as the run meets them.
+    RecoveryRound recovery_;
     std::unique_ptr<FileAction> action_;
     std::uint64_t done_ = 0, failures_ = 0, changing_ = 0, totalBefore_ = 0, totalAfter_ = 0;
 };

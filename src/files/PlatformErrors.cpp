@@ -19,6 +19,11 @@ EFChangedError::EFChangedError(const std::string& path)
 {
 }
 
+EFNotRestoredError::EFNotRestoredError(const std::string& path, const std::string& copy)
+    : EPlatformError(path + ": not restored after an interrupted rewrite, its old bytes are in " + copy)
+{
+}
+
 EWriteError::EWriteError()
     : EPlatformError("Stream write error")
 {

@@ -33,6 +33,14 @@ public:
     explicit EFChangedError(const std::string& path);
 };
 
+// "<path>: not restored after an interrupted rewrite, its old bytes are in
+// <copy>": a rewrite in place was cut short and its safety copy could not be
+// put back; the copy stays where it is.
+class EFNotRestoredError : public EPlatformError {
+public:
+    EFNotRestoredError(const std::string& path, const std::string& copy);
+};
+
 // "Stream write error"
 class EWriteError : public EPlatformError {
 public:

@@ -14,10 +14,10 @@
 // Where a replacement would change the file's identity (more than one hard
 // link, an owner or attribute the process cannot give, a folder it cannot
 // write while the file itself is writable), the file is rewritten in place
-// instead: first a flushed safety copy of the old bytes
-// (`.NAME.sveltra-backup-XXXXXX` beside it, or in the temporary folder when
-// its own folder is not writable), then the overwrite, truncation and flush,
-// then the copy goes. A crash in between leaves that copy.
+// instead: first a journal of the old bytes, complete and flushed
+// (RewriteJournal.h), then the overwrite, truncation and flush, then the
+// journal goes. A run killed in between leaves the journal, and the next run
+// that touches the file's folder puts it back.
 
 #include "PieceSink.h"
 #include "PinnedFile.h"
@@ -62,13 +62,15 @@ private:
 
     int folderFd_ = -1;
     std::size_t size_ = 0;
+    struct stat given_ {}; // the file's metadata that the temporary file took
     FileDescriptor temp_{-1};
     std::string tempName_; // set while the temporary file has a name
 };
 
-// Rewrites `file` in place behind a flushed safety copy, as described above.
-// Raises EFCreateError, EFChangedError or EWriteError; on EWriteError the old
-// bytes are written back first.
+// Rewrites `file` in place behind a journal, as described above. Raises
+// EFCreateError, EFChangedError or EWriteError; on EWriteError the old bytes
+// are written back first, and when even that fails, EFNotRestoredError names
+// the journal, which stays.
 void RewriteInPlace(const PinnedFile& file, std::string_view bytes);
 
 // The whole durable save of one file: prepared, flushed, put in place and

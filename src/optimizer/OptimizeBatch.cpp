@@ -62,7 +62,6 @@ void BatchOptimizer::OptimizeListed(const std::string& folder, const std::string
 void BatchOptimizer::OptimizeInFolder(const FolderRef& folder, const std::string& name, const std::string& path)
 {
     if (stopped_) return;
-    if (cleanedFolders_.insert({folder->info.st_dev, folder->info.st_ino}).second) RemoveStaleTemporaries(*folder);
     OptimizeEntry(folder, name, path);
 }
 
@@ -164,7 +163,6 @@ const FolderRef& BatchOptimizer::Folder(const std::string& path)
     auto found = folders_.find(path);
     if (found != folders_.end()) return found->second;
     FolderRef folder = OpenFolderAt(path);
-    RemoveStaleTemporaries(*folder);
     return folders_.emplace(path, std::move(folder)).first->second;
 }
 
