@@ -69,7 +69,7 @@ private:
 class RecoveryNotesBox {
 public:
     explicit RecoveryNotesBox(QWidget* parent)
-        : parent_(parent), round_([this](const std::string& note) { notes_ << QFile::decodeName(note.c_str()); })
+        : parent_(parent), round_([this](const std::string& note, bool) { notes_ << QFile::decodeName(note.c_str()); })
     {
     }
     RecoveryNotesBox(const RecoveryNotesBox&) = delete;

@@ -20,6 +20,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <set>
 #include <utility>
 
 #include <sys/stat.h>
@@ -69,7 +70,12 @@ public:
     Runner(const Options& options, std::FILE* in, std::FILE* out, std::FILE* err, const RunEnvironment& environment)
         : options_(options), in_(in), out_(out), err_(err),
           progress_(err, !options.quiet && environment.isTerminal(err), environment.clock),
-          recovery_([this](const std::string& note) { Say(err_, note + "\n"); })
+          recovery_([this](const std::string& note, bool restored) {
+              if (restored)
+                  Say(err_, note + "\n");
+              else if (toldNotRestored_.insert(note).second)
+                  Fail(note);
+          })
     {
         TextOptimizer optimize = [this](std::string_view bytes) {
             return OptimizeTextKeeping(bytes, options_.flags, options_.keep);
@@ -264,6 +270,14 @@ private:
     {
         try {
             std::rethrow_exception(error);
+        } catch (const EFNotRestoredError& e) {
+            // Told once already when its journal was found.
+            if (toldNotRestored_.contains(e.what())) {
+                ++failures_;
+                progress_.FileDone(0);
+            } else {
+                Fail(path, e);
+            }
         } catch (const std::exception& e) {
             Fail(path, e);
         }
@@ -276,6 +290,7 @@ private:
     ProgressLine progress_;
     // Files an interrupted rewrite left are put back as the run meets them.
     RecoveryRound recovery_;
+    std::set<std::string> toldNotRestored_;
     std::unique_ptr<FileAction> action_;
     std::uint64_t done_ = 0, failures_ = 0, changing_ = 0, totalBefore_ = 0, totalAfter_ = 0;
 };

@@ -103,6 +103,11 @@ Outcome PutBack(int journalFolder, const std::string& journalName, int targetFol
     return Outcome::Restored;
 }
 
+struct Note {
+    std::string text;
+    bool restored;
+};
+
 std::string RestoredNote(const std::string& path) { return path + ": restored after an interrupted rewrite"; }
 
 // What a round knows; one per process, behind a mutex.
@@ -143,7 +148,7 @@ void ListTempJournals(Round& round)
 
 // Puts back a journal of the temporary folder; notes go to `notes`.
 void PutBackFromTemp(Round& round, int folderFd, const std::string& name, const std::string& path, Identity id,
-                     std::vector<std::string>& notes)
+                     std::vector<Note>& notes)
 {
     const auto [first, last] = round.tempJournals.equal_range(id);
     if (first == last) return;
@@ -151,20 +156,20 @@ void PutBackFromTemp(Round& round, int folderFd, const std::string& name, const 
     FileDescriptor temp(::open(tempPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     for (auto it = first; it != last; ++it) {
         const Outcome outcome = temp.get() < 0 ? Outcome::Failed : PutBack(temp.get(), it->second, folderFd, name, id);
-        if (outcome == Outcome::Restored) notes.push_back(RestoredNote(path));
+        if (outcome == Outcome::Restored) notes.push_back({RestoredNote(path), true});
         if (outcome == Outcome::Failed) {
             round.unrestored[id] = {path, JoinPath(tempPath, it->second)};
-            notes.push_back(EFNotRestoredError(path, JoinPath(tempPath, it->second)).what());
+            notes.push_back({EFNotRestoredError(path, JoinPath(tempPath, it->second)).what(), false});
         }
     }
     // Each is looked at once per round, whatever became of it.
     round.tempJournals.erase(id);
 }
 
-void Tell(Round& round, const std::vector<std::string>& notes)
+void Tell(Round& round, const std::vector<Note>& notes)
 {
     if (!round.notes) return;
-    for (const std::string& note : notes) round.notes(note);
+    for (const Note& note : notes) round.notes(note.text, note.restored);
 }
 
 } // namespace
@@ -300,7 +305,7 @@ void MendFolder(const OpenFolder& folder)
             fromTemp.emplace_back(entry->d_name, Identity{folder.info.st_dev, entry->d_ino});
     }
 
-    std::vector<std::string> notes;
+    std::vector<Note> notes;
     for (BesideJournal& journal : journals) {
         // The name written in the journal, else the name that holds its
         // inode now (the file may have been renamed, or its name was cut).
@@ -316,10 +321,10 @@ void MendFolder(const OpenFolder& folder)
         const std::string path = JoinPath(folder.path, target.empty() ? journal.name : target);
         const Outcome outcome = target.empty() ? Outcome::Failed
                                                : PutBack(folderFd, journal.journal, folderFd, target, journal.id);
-        if (outcome == Outcome::Restored) notes.push_back(RestoredNote(path));
+        if (outcome == Outcome::Restored) notes.push_back({RestoredNote(path), true});
         if (outcome == Outcome::Failed) {
             round.unrestored[journal.id] = {path, JoinPath(folder.path, journal.journal)};
-            notes.push_back(EFNotRestoredError(path, JoinPath(folder.path, journal.journal)).what());
+            notes.push_back({EFNotRestoredError(path, JoinPath(folder.path, journal.journal)).what(), false});
         }
     }
     for (const auto& [name, id] : fromTemp) {
@@ -336,7 +341,7 @@ bool MendOpenedFile(const OpenFolder& folder, const std::string& name, const std
                     const struct stat& info)
 {
     Round& round = TheRound();
-    std::vector<std::string> notes;
+    std::vector<Note> notes;
     {
         std::lock_guard lock(round.mutex);
         const Identity id{info.st_dev, info.st_ino};

@@ -60,8 +60,10 @@ private:
 };
 
 // Where the notes of a round go: "PATH: restored after an interrupted
-// rewrite", and for a journal that cannot be put back, a note that names it.
-using RecoveryNotes = std::function<void(const std::string& note)>;
+// rewrite" (`restored` true), or for a journal that cannot be put back, the
+// text of EFNotRestoredError, which names it (`restored` false; opening that
+// file then raises that error).
+using RecoveryNotes = std::function<void(const std::string& note, bool restored)>;
 
 // One run of a front end (a command-line run, a command of the window): each
 // folder is mended once in it, and its notes go to `notes` (called on the
