@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -425,11 +426,9 @@ TEST(CliProgram, ListedEntriesActOnTheFileFound)
     EXPECT_EQ(cyrillic.read(name), "x\r\n");
 }
 
-// Starts the built program on `args` with its output thrown away.
-pid_t StartCli(const std::vector<std::string>& args)
+// Starts `command` (the program found through PATH) with its output thrown away.
+pid_t StartCommand(std::vector<std::string> command)
 {
-    std::vector<std::string> command{SVELTRA_CLI_PATH};
-    command.insert(command.end(), args.begin(), args.end());
     const std::vector<char*> argv = Pointers(command);
     std::vector<std::string> envStrings = FixedLocaleEnvironment();
     const std::vector<char*> envp = Pointers(envStrings);
@@ -438,10 +437,18 @@ pid_t StartCli(const std::vector<std::string>& args)
     for (const int fd : {0, 1, 2})
         posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(spawned, 0) << std::strerror(spawned);
     return spawned == 0 ? pid : -1;
+}
+
+// Starts the built program on `args` with its output thrown away.
+pid_t StartCli(const std::vector<std::string>& args)
+{
+    std::vector<std::string> command{SVELTRA_CLI_PATH};
+    command.insert(command.end(), args.begin(), args.end());
+    return StartCommand(std::move(command));
 }
 
 // Bytes the process has handed to write calls so far; nullopt once it is gone.
@@ -596,6 +603,131 @@ TEST(CliProgram, KilledFolderRunLeavesEveryFileOldOrNew)
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(Entries(t.root()), names);
     for (const std::string& name : names) EXPECT_TRUE(t.read(name) == optimized) << name;
+}
+
+// Lets the program run until `reached` holds (looked at as often as it can
+// be) or it ends, then kills it: the moment is chosen by what it has written.
+void KillWhen(pid_t pid, const std::function<bool()>& reached)
+{
+    for (;;) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) return; // finished first
+        if (reached()) break;
+    }
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+std::string BytesAt(const std::string& path, std::size_t offset, std::size_t size)
+{
+    std::string bytes(size, '\0');
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const ssize_t got = fd < 0 ? -1 : ::pread(fd, bytes.data(), size, static_cast<off_t>(offset));
+    if (fd >= 0) ::close(fd);
+    bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+    return bytes;
+}
+
+// Names in `dir` that start with `prefix`.
+std::vector<std::string> EntriesStartingWith(const std::string& dir, const std::string& prefix)
+{
+    std::vector<std::string> found;
+    for (const std::string& name : Entries(dir))
+        if (name.starts_with(prefix)) found.push_back(name);
+    return found;
+}
+
+// A rewrite in place (a hard-linked file; a file in a folder the user may not
+// write, whose journal goes to the temporary folder) killed at moments from
+// before its journal to after the cut: the file is old, new, or has a
+// journal, and the next run that touches it (on the file, its folder, a tree
+// holding it) puts the old bytes back, says so, and then optimizes it.
+TEST(CliProgram, KilledRewriteInPlaceIsRestoredByTheNextRunThatTouchesIt)
+{
+    const std::string old = HtmlLike(12'000'000);
+    const std::string optimized = Optimized(old);
+    ASSERT_LT(optimized.size(), old.size());
+    const std::size_t middle = optimized.size() / 2;
+
+    for (const bool closedFolder : {false, true}) {
+        SCOPED_TRACE(closedFolder ? "a file in a closed folder, run by another user" : "a hard-linked file");
+        if (closedFolder && ::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
+        TempTree t;
+        ASSERT_EQ(::chmod(t.root().c_str(), 0755), 0);
+        std::vector<std::string> asUser;
+        std::string program = SVELTRA_CLI_PATH;
+        if (closedFolder) {
+            program = t.path("sveltra-cli");
+            std::filesystem::copy_file(SVELTRA_CLI_PATH, program);
+            ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+            asUser = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+        }
+        t.folder("site");
+        const std::string path = t.path("site/big.htm");
+        const auto command = [&](std::vector<std::string> args) {
+            std::vector<std::string> all = asUser;
+            all.push_back(program);
+            all.insert(all.end(), args.begin(), args.end());
+            return all;
+        };
+        const auto journals = [&] {
+            if (!closedFolder) return EntriesStartingWith(t.path("site"), ".big.htm.sveltra-backup-");
+            const struct stat info = Lstat(path);
+            return EntriesStartingWith(std::filesystem::temp_directory_path(),
+                                       "sveltra-backup-" + std::to_string(info.st_dev) + "-" +
+                                           std::to_string(info.st_ino) + "-");
+        };
+
+        const struct {
+            const char* what;
+            std::function<bool()> reached;
+        } moments[] = {
+            {"at once", [] { return true; }},
+            {"journal named", [&] { return !journals().empty(); }},
+            {"overwrite begun", [&] { return BytesAt(path, 0, 4096) != std::string_view(old).substr(0, 4096); }},
+            {"half the new bytes written",
+             [&] { return BytesAt(path, middle, 4096) == std::string_view(optimized).substr(middle, 4096); }},
+            {"cut to the new size", [&] { return std::filesystem::file_size(path) == optimized.size(); }},
+        };
+        const std::vector<std::vector<std::string>> touchers = {
+            {path}, {t.path("site")}, {"-r", t.root()}};
+        int n = 0;
+        int restored = 0;
+        for (const auto& moment : moments) {
+            const std::vector<std::string>& toucher = touchers[n++ % touchers.size()];
+            SCOPED_TRACE(std::string("killed: ") + moment.what + "; next run on " + toucher.back());
+            ::unlink(t.path("site/second.txt").c_str());
+            t.write("site/big.htm", old);
+            if (closedFolder) {
+                ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+            } else {
+                // A second name the mask passes over, so that a folder run optimizes the file once.
+                ASSERT_EQ(::link(path.c_str(), t.path("site/second.txt").c_str()), 0);
+            }
+            const pid_t pid = StartCommand(command({path}));
+            ASSERT_GT(pid, 0);
+            KillWhen(pid, moment.reached);
+
+            const bool journaled = !journals().empty();
+            const std::string now = t.read("site/big.htm");
+            EXPECT_TRUE(journaled || now == old || now == optimized) << now.size() << " bytes and no journal";
+            restored += journaled && now != old;
+
+            const Outcome r = RunCommand(command(toucher));
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.err, journaled ? path + ": restored after an interrupted rewrite\n" : "");
+            EXPECT_TRUE(t.read("site/big.htm") == optimized);
+            EXPECT_TRUE(closedFolder || t.read("site/second.txt") == optimized);
+            EXPECT_EQ(journals(), std::vector<std::string>{});
+            const std::vector<std::string> names = closedFolder ? std::vector<std::string>{"big.htm"}
+                                                                : std::vector<std::string>{"big.htm", "second.txt"};
+            EXPECT_EQ(Entries(t.path("site")), names);
+        }
+        // The kills met files half written, which only their journal mended.
+        EXPECT_GT(restored, 0);
+    }
 }
 
 } // namespace
