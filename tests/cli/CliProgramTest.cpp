@@ -590,11 +590,20 @@ TEST(CliProgram, KilledFolderRunLeavesEveryFileOldOrNew)
             EXPECT_TRUE(now == old || now == optimized) << name << ": " << now.size() << " bytes, neither old nor new";
         }
         // Killed between naming a new file and the rename, the run leaves it
-        // under a name of its own; the next run in the folder removes it.
+        // under a name of its own; the next run that saves into the folder,
+        // even on one file of it, removes it (one is made here, as a kill
+        // leaves one only now and then).
         for (const std::string& entry : Entries(t.root())) {
             if (!entry.starts_with('.')) continue;
             EXPECT_NE(entry.find(".htm.sveltra-tmp-" + std::to_string(pid) + "-"), std::string::npos) << entry;
         }
+        t.write(".p10001.htm.sveltra-tmp-" + std::to_string(pid) + "-k1ll3d", old);
+        const std::string one = t.read(names[7]);
+        const Outcome r = RunCli({t.path(names[7])});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(Entries(t.root()), names);
+        EXPECT_TRUE(t.read(names[7]) == Optimized(one));
     }
 
     for (const std::string& name : names) t.write(name, old);
@@ -727,6 +736,45 @@ TEST(CliProgram, KilledRewriteInPlaceIsRestoredByTheNextRunThatTouchesIt)
         }
         // The kills met files half written, which only their journal mended.
         EXPECT_GT(restored, 0);
+    }
+}
+
+// A journal that cannot be put back (its file was replaced since; it is not
+// the caller's own) is named in the run's message and stays; a file it
+// belongs to is left alone.
+TEST(CliProgram, JournalThatCannotBePutBackIsNamedAndStays)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the journal to another user";
+    const struct {
+        const char* what;
+        bool replaced; // else the journal belongs to another user
+    } cases[] = {{"the file was replaced since", true}, {"another user's journal", false}};
+    for (const auto& c : cases) {
+        for (const bool onFolder : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (onFolder ? ", run on the folder" : ", run on the file"));
+            TempTree t;
+            t.write("a.htm", "  new  \n");
+            const struct stat info = Lstat(t.path("a.htm"));
+            const std::string journal =
+                ".a.htm.sveltra-backup-" + std::to_string(info.st_dev) + "-" + std::to_string(info.st_ino) + "-abc123";
+            t.write(journal, "  old  \n", 0600);
+            if (c.replaced) {
+                t.write("b.htm", "  other  \n");
+                ASSERT_EQ(::rename(t.path("b.htm").c_str(), t.path("a.htm").c_str()), 0);
+            } else {
+                ASSERT_EQ(::chown(t.path(journal).c_str(), 65534, 65534), 0);
+            }
+
+            const Outcome r = RunCli({onFolder ? t.root() : t.path("a.htm")});
+
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, "sveltra-cli: " + t.path("a.htm") +
+                                 ": not restored after an interrupted rewrite, its old bytes are in " +
+                                 t.path(journal) + ".\n");
+            EXPECT_EQ(t.read(journal), "  old  \n");
+            // Another file under the name is optimized; the journal's own file is not touched.
+            EXPECT_EQ(t.read("a.htm"), c.replaced ? "other\r\n" : "  new  \n");
+        }
     }
 }
 
