@@ -85,7 +85,11 @@ int CreateUnique(int folderFd, const std::string& prefix, mode_t mode, std::stri
 std::string TemporaryPrefix(const std::string& name)
 {
     static const std::string pid = std::to_string(::getpid());
-    return HiddenPrefix(name, kTempMarker) + pid + "-";
+    // Built piece by piece: GCC 12 at -O3 warns falsely about the one-line sum.
+    std::string prefix = HiddenPrefix(name, kTempMarker);
+    prefix += pid;
+    prefix += '-';
+    return prefix;
 }
 
 bool RemoveIfStaleTemporary(int folderFd, const char* entry)
