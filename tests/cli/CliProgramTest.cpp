@@ -658,6 +658,8 @@ TEST(CliProgram, KilledRewriteInPlaceIsRestoredByTheNextRunThatTouchesIt)
     const std::string old = HtmlLike(12'000'000);
     const std::string optimized = Optimized(old);
     ASSERT_LT(optimized.size(), old.size());
+    // A second pass finds more to do on these pages: what a run makes of a file that was new already.
+    const std::string twice = Optimized(optimized);
     const std::size_t middle = optimized.size() / 2;
 
     for (const bool closedFolder : {false, true}) {
@@ -727,8 +729,9 @@ TEST(CliProgram, KilledRewriteInPlaceIsRestoredByTheNextRunThatTouchesIt)
             const Outcome r = RunCommand(command(toucher));
             EXPECT_EQ(r.status, 0);
             EXPECT_EQ(r.err, journaled ? path + ": restored after an interrupted rewrite\n" : "");
-            EXPECT_TRUE(t.read("site/big.htm") == optimized);
-            EXPECT_TRUE(closedFolder || t.read("site/second.txt") == optimized);
+            const std::string& expected = journaled || now == old ? optimized : twice;
+            EXPECT_TRUE(t.read("site/big.htm") == expected);
+            EXPECT_TRUE(closedFolder || t.read("site/second.txt") == expected);
             EXPECT_EQ(journals(), std::vector<std::string>{});
             const std::vector<std::string> names = closedFolder ? std::vector<std::string>{"big.htm"}
                                                                 : std::vector<std::string>{"big.htm", "second.txt"};
