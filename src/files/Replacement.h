@@ -4,8 +4,10 @@
 //
 // The usual way is a replacement: the new bytes go to an unnamed temporary
 // file in the same folder, which gets the old file's owner, group, mode,
-// ACLs and extended attributes, is flushed, and then takes the name (only
-// while the name still holds the file that was loaded). A run killed at any
+// ACLs and extended attributes as they are at save time (taken again just
+// before the rename when they changed meanwhile), is flushed, and then takes
+// the name (only while the name still holds the bytes that were loaded; see
+// PutInPlace for what is compared when). A run killed at any
 // moment leaves the old file or the new one, and no temporary file where the
 // file system has unnamed ones; elsewhere the temporary file's name is
 // `.NAME.sveltra-tmp-PID-XXXXXX`, and a later batch in that folder removes
@@ -50,7 +52,8 @@ public:
     std::size_t Size() const { return size_; }
 
     // Gives the flushed temporary file the name, provided the name still
-    // holds the loaded file (else EFChangedError and nothing changes).
+    // holds the loaded file (else EFChangedError and nothing changes); its
+    // metadata is taken again first when it changed since the preparation.
     // Raises EFCreateError when the folder refuses. Does not flush the folder.
     void PutInPlace(const PinnedFile& file);
 

@@ -73,7 +73,7 @@ std::optional<BesideJournal> ParseBeside(std::string_view name)
     return BesideJournal{std::string(name), std::string(name.substr(1, marker - 1)), *id};
 }
 
-enum class Outcome { Restored, InUse, Failed };
+enum class Outcome { Restored, InUse, Foreign, Failed };
 
 // Puts the journal `journalName` back into the file `targetName`, which must
 // still be the file `id` names. The journal goes only once the file holds
@@ -86,10 +86,18 @@ Outcome PutBack(int journalFolder, const std::string& journalName, int targetFol
     if (journal.get() < 0) return Outcome::Failed;
     if (::flock(journal.get(), LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? Outcome::InUse : Outcome::Failed;
     struct stat copy {};
+    if (::fstat(journal.get(), &copy) != 0 || !S_ISREG(copy.st_mode) || copy.st_nlink != 1) return Outcome::Failed;
     // Only a journal of the caller's own is trusted to hold a file's bytes.
-    if (::fstat(journal.get(), &copy) != 0 || !S_ISREG(copy.st_mode) || copy.st_nlink != 1 ||
-        copy.st_uid != ::geteuid())
-        return Outcome::Failed;
+    // One of root's or of the file's owner is told of; one of anybody else
+    // could have been put there to stop the file from being saved, and is
+    // passed over.
+    if (copy.st_uid != ::geteuid()) {
+        struct stat info {};
+        const bool told = copy.st_uid == 0 ||
+                          (::fstatat(targetFolder, targetName.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                           info.st_uid == copy.st_uid);
+        return told ? Outcome::Failed : Outcome::Foreign;
+    }
     FileDescriptor target(::openat(targetFolder, targetName.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
     if (target.get() < 0 || ::fstat(target.get(), &info) != 0 || !S_ISREG(info.st_mode) ||

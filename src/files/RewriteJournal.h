@@ -16,7 +16,9 @@
 // back into the file, which is flushed, then the journal goes and a note
 // says so; named temporary files of saves whose process is gone are removed.
 // Journals in the temporary folder are found by identity, from one look at
-// that folder per round. Only journals owned by the caller are trusted.
+// that folder per round. Only journals owned by the caller are put back;
+// one of root's or of the file's owner is told of and stays, one of anybody
+// else is passed over.
 
 #include "PinnedFile.h"
 

@@ -742,16 +742,19 @@ TEST(CliProgram, KilledRewriteInPlaceIsRestoredByTheNextRunThatTouchesIt)
     }
 }
 
-// A journal that cannot be put back (its file was replaced since; it is not
-// the caller's own) is named in the run's message and stays; a file it
-// belongs to is left alone.
+// A journal that cannot be put back (its file was replaced since; it is the
+// file owner's, not the caller's) is named in the run's message and stays,
+// and a file it belongs to is left alone; a third user's is passed over.
 TEST(CliProgram, JournalThatCannotBePutBackIsNamedAndStays)
 {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the journal to another user";
+    enum class Kind { Replaced, OwnersJournal, ThirdUsersJournal };
     const struct {
         const char* what;
-        bool replaced; // else the journal belongs to another user
-    } cases[] = {{"the file was replaced since", true}, {"another user's journal", false}};
+        Kind kind;
+    } cases[] = {{"the file was replaced since", Kind::Replaced},
+                 {"the journal is the file owner's, not the caller's", Kind::OwnersJournal},
+                 {"the journal is a third user's, who may have put it there", Kind::ThirdUsersJournal}};
     for (const auto& c : cases) {
         for (const bool onFolder : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (onFolder ? ", run on the folder" : ", run on the file"));
@@ -761,22 +764,32 @@ TEST(CliProgram, JournalThatCannotBePutBackIsNamedAndStays)
             const std::string journal =
                 ".a.htm.sveltra-backup-" + std::to_string(info.st_dev) + "-" + std::to_string(info.st_ino) + "-abc123";
             t.write(journal, "  old  \n", 0600);
-            if (c.replaced) {
+            if (c.kind == Kind::Replaced) {
                 t.write("b.htm", "  other  \n");
                 ASSERT_EQ(::rename(t.path("b.htm").c_str(), t.path("a.htm").c_str()), 0);
             } else {
                 ASSERT_EQ(::chown(t.path(journal).c_str(), 65534, 65534), 0);
             }
+            if (c.kind == Kind::OwnersJournal) {
+                ASSERT_EQ(::chown(t.path("a.htm").c_str(), 65534, 65534), 0);
+            }
 
             const Outcome r = RunCli({onFolder ? t.root() : t.path("a.htm")});
 
+            EXPECT_EQ(t.read(journal), "  old  \n");
+            if (c.kind == Kind::ThirdUsersJournal) {
+                // Passed over: the file is saved as if it were not there.
+                EXPECT_EQ(r.status, 0);
+                EXPECT_EQ(r.err, "");
+                EXPECT_EQ(t.read("a.htm"), "new\r\n");
+                continue;
+            }
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(r.err, "sveltra-cli: " + t.path("a.htm") +
                                  ": not restored after an interrupted rewrite, its old bytes are in " +
                                  t.path(journal) + ".\n");
-            EXPECT_EQ(t.read(journal), "  old  \n");
             // Another file under the name is optimized; the journal's own file is not touched.
-            EXPECT_EQ(t.read("a.htm"), c.replaced ? "other\r\n" : "  new  \n");
+            EXPECT_EQ(t.read("a.htm"), c.kind == Kind::Replaced ? "other\r\n" : "  new  \n");
         }
     }
 }
