@@ -259,9 +259,9 @@ void PreparedReplacement::Prepare(const PinnedFile& file)
 {
     IgnoreFileSizeSignal();
     CheckWritable(file);
-    // The metadata as it is now, which the new file takes; PutInPlace takes
-    // it again if it changes before the rename.
-    if (file.ReadFd() < 0 || ::fstat(file.ReadFd(), &given_) != 0) given_ = file.Loaded();
+    // The metadata as loaded, which the new file takes; PutInPlace takes it
+    // again if it changed since (the change time says so) before the rename.
+    given_ = file.Loaded();
     if (given_.st_nlink > 1) return; // the other names must see the new bytes too
 
     const OpenFolder& folder = file.Folder();
