@@ -278,6 +278,7 @@ void TForm1::TBut_TextClick()
         sveltra::desktop().messageBox(this, QStringLiteral("Выберите файл для просмотра !"));
         return;
     }
+    RecoveryNotesBox notes(this);
     if (viewFile_)
         viewFile_(path);
 }
