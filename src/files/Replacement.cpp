@@ -373,7 +373,8 @@ void RewriteInPlace(const PinnedFile& file, std::string_view bytes)
     FileDescriptor source(-1);
     int from = file.ReadFd();
     if (from < 0) {
-        source = FileDescriptor(::openat(folderFd, file.Name().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        source = FileDescriptor(
+            ::openat(folderFd, file.Name().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         from = source.get();
     }
     struct stat sourceInfo {};

@@ -254,7 +254,8 @@ TEST_F(SaveGuarantees, MetadataChangedDuringARunIsTheMetadataSaved)
     for (const auto& change : changes) {
         for (const Moment moment : {Moment::AfterLoad, Moment::AfterWrite}) {
             for (const bool hardLinked : {false, true}) {
-                SCOPED_TRACE(std::string(change.what) + (moment == Moment::AfterLoad ? ", after load" : ", after write") +
+                SCOPED_TRACE(std::string(change.what) +
+                             (moment == Moment::AfterLoad ? ", after load" : ", after write") +
                              (hardLinked ? ", hard-linked" : ""));
                 const std::string dir = CaseFolder(std::to_string(++n));
                 const std::string path = dir + "/page.htm";
