@@ -544,6 +544,24 @@ TEST(CliProgram, LargeFileFailingPartWayKeepsItsBytes)
     EXPECT_EQ(Entries(t.root()), std::vector<std::string>{"big.htm"});
 }
 
+// A rewrite in place that fails part-way (the new bytes, with CR LF line
+// ends, pass the file-size limit that the old ones stay under) puts the old
+// bytes back from its journal and leaves nothing behind.
+TEST(CliProgram, FailedRewriteInPlacePutsTheOldBytesBack)
+{
+    TempTree t;
+    std::string old;
+    while (old.size() < 20'000) old += "a\n";
+    t.write("page.htm", old);
+    ASSERT_EQ(::link(t.path("page.htm").c_str(), t.path("second.txt").c_str()), 0);
+    const Outcome r = RunCommand({"bash", "-c", "ulimit -f 24 && exec \"$0\" \"$@\"", SVELTRA_CLI_PATH, "--actions",
+                                  "none", t.path("page.htm")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "sveltra-cli: " + t.path("page.htm") + ": Stream write error.\n");
+    EXPECT_TRUE(t.read("page.htm") == old);
+    EXPECT_EQ(Entries(t.root()), (std::vector<std::string>{"page.htm", "second.txt"}));
+}
+
 TEST(CliProgram, KilledWhileSavingALargeFileLeavesItOldOrNewAndNothingElse)
 {
     TempTree t;
