@@ -13,6 +13,7 @@
 #include "OutputPlace.h"
 #include "PlatformErrors.h"
 #include "ShownPath.h"
+#include "RewriteJournal.h"
 #include "Streams.h"
 
 #include <cerrno>
@@ -23,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <set>
 #include <utility>
 
 #include <sys/stat.h>
@@ -71,7 +73,14 @@ class Runner : private RunReport, private FolderTreeVisitor {
 public:
     Runner(const Options& options, std::FILE* in, std::FILE* out, std::FILE* err, const RunEnvironment& environment)
         : options_(options), in_(in), out_(out), err_(err),
-          progress_(err, !options.quiet && environment.isTerminal(err), environment.clock)
+          progress_(err, !options.quiet && environment.isTerminal(err), environment.clock),
+          recovery_([this](const RecoveryNote& note) {
+              const std::string text = RecoveryText(ShownPath(note.path), ShownPath(note.copy));
+              if (note.copy.empty())
+                  Say(err_, text + "\n");
+              else if (toldNotRestored_.insert(text).second)
+                  Fail(text);
+          })
     {
         TextOptimizer optimize = [this](std::string_view bytes) {
             return OptimizeTextKeeping(bytes, options_.flags, options_.keep);
@@ -221,6 +230,8 @@ private:
     static std::string Describe(const std::string& path, const std::exception& e)
     {
         if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr) return ShownPath(path) + ": " + std::strerror(ENOMEM);
+        if (const auto* left = dynamic_cast<const EFNotRestoredError*>(&e))
+            return RecoveryText(ShownPath(left->path()), ShownPath(left->copy()));
         if (const auto* file = dynamic_cast<const EFileError*>(&e)) {
             std::string message = file->text() + " " + ShownPath(file->path());
             if (file->reason() != 0) message += std::string(": ") + std::strerror(file->reason());
@@ -285,6 +296,14 @@ private:
     {
         try {
             std::rethrow_exception(error);
+        } catch (const EFNotRestoredError& e) {
+            // Told once already when its journal was found.
+            if (toldNotRestored_.contains(Describe(path, e))) {
+                ++failures_;
+                progress_.FileDone(0);
+            } else {
+                Fail(path, e);
+            }
         } catch (const std::exception& e) {
             Fail(path, e);
         }
@@ -295,6 +314,9 @@ private:
     std::FILE* out_;
     std::FILE* err_;
     ProgressLine progress_;
+    // Files an interrupted rewrite left are put back as the run meets them.
+    RecoveryRound recovery_;
+    std::set<std::string> toldNotRestored_;
     std::unique_ptr<FileAction> action_;
     std::uint64_t done_ = 0, failures_ = 0, changing_ = 0, totalBefore_ = 0, totalAfter_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "FileDescriptor.h"
 #include "PlatformErrors.h"
+#include "RewriteJournal.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -64,6 +65,7 @@ public:
     // Lists `folder`, then descends. Raises EInOutError for this folder.
     void Folder(const FolderRef& folder, const std::string& relative)
     {
+        MendFolder(*folder);
         std::vector<ListedFile> files = ListMatchingFilesIn(folder->fd.get(), mask_, ListedLinks::All);
         std::vector<std::string> subFolders;
         if (recursive_) subFolders = SubFolderNames(folder->fd.get());

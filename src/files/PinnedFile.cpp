@@ -2,6 +2,7 @@
 
 #include "MemoryAdvice.h"
 #include "PlatformErrors.h"
+#include "RewriteJournal.h"
 
 #include <cerrno>
 #include <climits>
@@ -62,15 +63,18 @@ PinnedFile PinnedFile::OpenNamed(const std::string& path)
     } catch (const EInOutError&) {
         throw EFOpenError(path);
     }
+    MendFolder(*folder);
     PinnedFile file(std::move(folder), std::move(parts.name), path);
     file.fd_ = FileDescriptor(::openat(file.folder_->fd.get(), file.name_.c_str(), kReadFlags));
     if (file.fd_.get() < 0 || ::fstat(file.fd_.get(), &file.loaded_) != 0 || !S_ISREG(file.loaded_.st_mode))
         throw EFOpenError(path);
+    file.MendIfJournaled();
     return file;
 }
 
 PinnedFile PinnedFile::OpenInFolder(FolderRef folder, const std::string& name, const std::string& path)
 {
+    MendFolder(*folder);
     PinnedFile file(std::move(folder), name, path);
     file.fd_ = FileDescriptor(::openat(file.folder_->fd.get(), name.c_str(), kReadFlags));
     if (file.fd_.get() < 0) {
@@ -81,7 +85,13 @@ PinnedFile PinnedFile::OpenInFolder(FolderRef folder, const std::string& name, c
         throw EFOpenError(path);
     }
     if (::fstat(file.fd_.get(), &file.loaded_) != 0 || !S_ISREG(file.loaded_.st_mode)) throw EFOpenError(path);
+    file.MendIfJournaled();
     return file;
+}
+
+void PinnedFile::MendIfJournaled()
+{
+    if (MendOpenedFile(*folder_, name_, path_, loaded_) && ::fstat(fd_.get(), &loaded_) != 0) throw EFOpenError(path_);
 }
 
 std::string PinnedFile::Read()

@@ -44,6 +44,8 @@ public:
     // A file the user names: symbolic links are followed to the final target,
     // which is then pinned (the link itself stays as it is). Raises
     // EFOpenError when the target is missing, unreadable or not a regular file.
+    // Both ways mend the folder first and put back a journal of the file
+    // (RewriteJournal.h); EFNotRestoredError when that cannot be done.
     static PinnedFile OpenNamed(const std::string& path);
     // A file met in a batch: `name` inside `folder`, never through a symbolic
     // link (ELinkPassedOver). Raises EFOpenError as OpenNamed does.
@@ -67,11 +69,14 @@ public:
     // The descriptor it was read through, while open (-1 after CloseRead()).
     int ReadFd() const { return fd_.get(); }
 
-    // True when `info` describes the file that was loaded, unchanged.
+    // True when `info` describes the file that was loaded with the bytes it
+    // had: device, inode, size and modification time (ns). Its metadata may
+    // have changed since; a replacement takes it as it is (Replacement.cpp).
     bool IsLoadedFile(const struct stat& info) const;
 
 private:
     PinnedFile(FolderRef folder, std::string name, std::string path);
+    void MendIfJournaled();
 
     FolderRef folder_;
     std::string name_;

@@ -28,6 +28,17 @@ EFChangedError::EFChangedError(const std::string& path)
 {
 }
 
+EFNotRestoredError::EFNotRestoredError(const std::string& path, const std::string& copy)
+    : EPlatformError(RecoveryText(path, copy)), path_(path), copy_(copy)
+{
+}
+
+std::string RecoveryText(const std::string& path, const std::string& copy)
+{
+    if (copy.empty()) return path + ": restored after an interrupted rewrite";
+    return path + ": not restored after an interrupted rewrite, its old bytes are in " + copy;
+}
+
 EWriteError::EWriteError()
     : EPlatformError("Stream write error")
 {

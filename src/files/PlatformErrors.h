@@ -52,6 +52,20 @@ public:
     explicit EFChangedError(const std::string& path);
 };
 
+// "<path>: not restored after an interrupted rewrite, its old bytes are in
+// <copy>": a rewrite in place was cut short and its safety copy could not be
+// put back; the copy stays where it is.
+class EFNotRestoredError : public EPlatformError {
+public:
+    EFNotRestoredError(const std::string& path, const std::string& copy);
+    const std::string& path() const { return path_; }
+    const std::string& copy() const { return copy_; }
+
+private:
+    std::string path_;
+    std::string copy_;
+};
+
 // "Stream write error"
 class EWriteError : public EPlatformError {
 public:
@@ -73,6 +87,12 @@ public:
 private:
     int code_;
 };
+
+// The note on a file an interrupted rewrite left: "PATH: restored after an
+// interrupted rewrite" when `copy` is empty (its old bytes were put back),
+// else the text of EFNotRestoredError. The command line passes the paths as
+// it shows them.
+std::string RecoveryText(const std::string& path, const std::string& copy);
 
 // An error message as the error box and the command line show it: a full stop
 // is added when the last byte is above '.' (so "x." and "x!" stay as they are;

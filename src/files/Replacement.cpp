@@ -1,7 +1,9 @@
 #include "Replacement.h"
 
 #include "Flushes.h"
+#include "FileWriting.h"
 #include "PlatformErrors.h"
+#include "RewriteJournal.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,9 +25,6 @@
 
 namespace sveltra {
 namespace {
-
-constexpr std::string_view kTempMarker = ".sveltra-tmp-";
-constexpr std::string_view kBackupMarker = ".sveltra-backup-";
 
 // A write past a file-size limit then fails with EFBIG instead of killing
 // the process, so the file keeps its old bytes and a batch goes on.
@@ -49,59 +48,11 @@ mode_t ProcessUmask()
 struct ProcessIds {
     uid_t user = ::geteuid();
     gid_t group = ::getegid();
-    std::string pid = std::to_string(::getpid());
 };
 const ProcessIds& Ids()
 {
     static const ProcessIds ids;
     return ids;
-}
-
-std::string RandomSuffix()
-{
-    static thread_local std::mt19937 rng(std::random_device{}());
-    static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string suffix(6, 'x');
-    for (char& c : suffix) c = kChars[rng() % (sizeof kChars - 1)];
-    return suffix;
-}
-
-// ".NAME<marker>" with the name cut so that the whole stays within the
-// 255-byte limit of a name.
-std::string HiddenPrefix(const std::string& name, std::string_view marker)
-{
-    std::string prefix;
-    prefix.reserve(1 + 200 + marker.size());
-    prefix += '.';
-    prefix.append(name, 0, 200);
-    prefix.append(marker);
-    return prefix;
-}
-
-// Creates a new file under a fresh name made from `prefix`; -1 with errno set
-// when that fails. `name` receives the name.
-int CreateUnique(int folderFd, const std::string& prefix, mode_t mode, std::string& name, int access = O_WRONLY)
-{
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = prefix + RandomSuffix();
-        const int fd = ::openat(folderFd, name.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
-void WriteAll(int fd, std::string_view bytes, off_t offset)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::pwrite(fd, bytes.data(), bytes.size(), offset);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            throw EWriteError();
-        }
-        if (written == 0) throw EWriteError();
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-        offset += written;
-    }
 }
 
 // Flushes a file that is being written, over and over on a thread of its
@@ -154,32 +105,6 @@ private:
     std::thread thread_;
 };
 
-// Copies `size` bytes from the start of `from` to the start of `to`.
-bool CopyBytes(int from, int to, off_t size)
-{
-    off_t in = 0, out = 0;
-    while (in < size) {
-        const ssize_t n = ::copy_file_range(from, &in, to, &out, static_cast<std::size_t>(size - in), 0);
-        if (n > 0) continue;
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0) return false;
-        // Not offered between these file systems: by hand.
-        char buffer[1 << 16];
-        while (in < size) {
-            const ssize_t got = ::pread(from, buffer, std::min<off_t>(sizeof buffer, size - in), in);
-            if (got <= 0) return false;
-            try {
-                WriteAll(to, std::string_view(buffer, static_cast<std::size_t>(got)), out);
-            } catch (const EWriteError&) {
-                return false;
-            }
-            in += got;
-            out += got;
-        }
-    }
-    return true;
-}
-
 std::vector<std::string> AttributeNames(int fd)
 {
     std::vector<std::string> names;
@@ -220,19 +145,48 @@ bool FolderHasDefaultAcl(const OpenFolder& folder)
 }
 
 // Gives the temporary file the old file's extended attributes (ACLs are
-// among them) and takes away what the folder's default ACL gave it.
-bool CopyAttributes(int from, int to, const OpenFolder& folder)
+// among them). What the file does not have goes too: what the folder's
+// default ACL gave, and, when `exact`, what an earlier copy gave.
+bool CopyAttributes(int from, int to, const OpenFolder& folder, bool exact)
 {
     const std::vector<std::string> names = AttributeNames(from);
     for (const std::string& name : names)
         if (!CopyAttribute(from, to, name)) return false;
-    if (FolderHasDefaultAcl(folder)) {
+    if (exact || FolderHasDefaultAcl(folder)) {
         for (const std::string& name : AttributeNames(to))
             if (std::find(names.begin(), names.end(), name) == names.end() &&
                 ::fremovexattr(to, name.c_str()) != 0)
                 return false;
     }
     return true;
+}
+
+// Gives the temporary file `to` the owner, group and mode of `info` and the
+// extended attributes of `from` (the file `info` describes); false when the
+// process may not. `fresh`: `to` was just made by this process.
+bool GiveIdentity(int to, const struct stat& info, int from, const OpenFolder& folder, bool fresh)
+{
+    const mode_t mode = info.st_mode & 07777;
+    // What a new file got anyway, so that only differences cost a call.
+    const uid_t newOwner = Ids().user;
+    const gid_t newGroup = (folder.info.st_mode & S_ISGID) ? folder.info.st_gid : Ids().group;
+    bool chmodNeeded = !fresh || FolderHasDefaultAcl(folder) || (mode & 07000) != 0 ||
+                       mode != (mode & 0777 & ~ProcessUmask());
+    if (!fresh || info.st_uid != newOwner || info.st_gid != newGroup) {
+        if (::fchown(to, info.st_uid, info.st_gid) != 0) return false; // not ours to give
+        chmodNeeded = true; // a change of owner clears the set-id bits
+    }
+    return !(chmodNeeded && ::fchmod(to, mode) != 0) && !(from >= 0 && !CopyAttributes(from, to, folder, !fresh));
+}
+
+// The metadata a replacement takes: owner, group and mode as `info` says,
+// and the change time, which any change of metadata (attributes included)
+// moves on. Compared as well as the time, which may tick too coarsely to
+// tell two changes apart.
+bool SameMetadata(const struct stat& a, const struct stat& b)
+{
+    return a.st_mode == b.st_mode && a.st_uid == b.st_uid && a.st_gid == b.st_gid &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
 bool NameHoldsLoadedFile(const PinnedFile& file)
@@ -306,44 +260,29 @@ void PreparedReplacement::Prepare(const PinnedFile& file)
 {
     IgnoreFileSizeSignal();
     CheckWritable(file);
-    const struct stat& old = file.Loaded();
-    if (old.st_nlink > 1) return; // the other names must see the new bytes too
+    // The metadata as loaded, which the new file takes; PutInPlace takes it
+    // again if it changed since (the change time says so) before the rename.
+    given_ = file.Loaded();
+    if (given_.st_nlink > 1) return; // the other names must see the new bytes too
 
     const OpenFolder& folder = file.Folder();
-    const mode_t mode = old.st_mode & 07777;
+    const mode_t mode = given_.st_mode & 0777;
     if (!folder.namedTemporaries) {
-        temp_ = FileDescriptor(::openat(folderFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode & 0777));
+        temp_ = FileDescriptor(::openat(folderFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
         if (temp_.get() < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
             folder.namedTemporaries = true;
     }
     if (folder.namedTemporaries)
-        temp_ = FileDescriptor(CreateUnique(folderFd_, HiddenPrefix(file.Name(), kTempMarker) +
-                                                           Ids().pid + "-",
-                                            mode & 0777, tempName_));
+        temp_ = FileDescriptor(CreateUnique(folderFd_, TemporaryPrefix(file.Name()), mode, tempName_, O_WRONLY));
     if (temp_.get() < 0) {
         if (errno == EACCES || errno == EPERM) return; // the folder is closed to us; the file may not be
         throw EFCreateError(file.Path(), errno);
     }
-
-    // What the new file got anyway, so that only differences cost a call.
-    const uid_t newOwner = Ids().user;
-    const gid_t newGroup = (folder.info.st_mode & S_ISGID) ? folder.info.st_gid : Ids().group;
-    const bool defaultAcl = FolderHasDefaultAcl(folder);
-    bool chmodNeeded = defaultAcl || (mode & 07000) != 0 || mode != (mode & 0777 & ~ProcessUmask());
-    if (old.st_uid != newOwner || old.st_gid != newGroup) {
-        if (::fchown(temp_.get(), old.st_uid, old.st_gid) != 0) { // not ours to give
-            Discard();
-            return;
-        }
-        chmodNeeded = true; // a change of owner clears the set-id bits
-    }
-    if ((chmodNeeded && ::fchmod(temp_.get(), mode) != 0) ||
-        (file.ReadFd() >= 0 && !CopyAttributes(file.ReadFd(), temp_.get(), folder)))
-        Discard();
+    if (!GiveIdentity(temp_.get(), given_, file.ReadFd(), folder, true)) Discard();
 }
 
 PreparedReplacement::PreparedReplacement(PreparedReplacement&& other) noexcept
-    : folderFd_(other.folderFd_), size_(other.size_), temp_(std::move(other.temp_)),
+    : folderFd_(other.folderFd_), size_(other.size_), given_(other.given_), temp_(std::move(other.temp_)),
       tempName_(std::exchange(other.tempName_, {}))
 {
 }
@@ -354,6 +293,7 @@ PreparedReplacement& PreparedReplacement::operator=(PreparedReplacement&& other)
         if (!tempName_.empty()) ::unlinkat(folderFd_, tempName_.c_str(), 0);
         folderFd_ = other.folderFd_;
         size_ = other.size_;
+        given_ = other.given_;
         temp_ = std::move(other.temp_);
         tempName_ = std::exchange(other.tempName_, {});
     }
@@ -365,16 +305,42 @@ PreparedReplacement::~PreparedReplacement()
     if (!tempName_.empty()) ::unlinkat(folderFd_, tempName_.c_str(), 0);
 }
 
+// What "the same file" means at each moment of a replacement:
+// - its bytes: device, inode, size and modification time (ns) as at load;
+//   a name that holds anything else is a changed file, and nothing is written;
+// - its metadata: owner, group, mode and change time (ns) as when the new
+//   file took them (GiveIdentity), the attributes read right after that.
+//   Metadata changed between load and save is taken as it is at save time;
+//   changed again after that, it is taken again, just before the rename,
+//   and the file is a changed file if it moves once more meanwhile or the
+//   process cannot give it (an owner not ours to give).
+// Only the rename itself then stands between the last look and the
+// replacement.
 void PreparedReplacement::PutInPlace(const PinnedFile& file)
 {
     struct stat now {};
-    if (::fstatat(folderFd_, file.Name().c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !file.IsLoadedFile(now))
-        throw EFChangedError(file.Path());
+    const auto look = [&] {
+        return ::fstatat(folderFd_, file.Name().c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && file.IsLoadedFile(now);
+    };
+    if (!look()) throw EFChangedError(file.Path());
+    if (!SameMetadata(now, given_)) {
+        FileDescriptor reread(-1);
+        int from = file.ReadFd();
+        if (from < 0) {
+            reread = FileDescriptor(
+                ::openat(folderFd_, file.Name().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+            from = reread.get();
+        }
+        given_ = now;
+        if (from < 0 || now.st_nlink > 1 || !GiveIdentity(temp_.get(), given_, from, file.Folder(), false) || !look() ||
+            !SameMetadata(now, given_))
+            throw EFChangedError(file.Path());
+    }
 
     if (tempName_.empty()) {
         // An unnamed file gets a name only now, just before the rename.
         const std::string procPath = "/proc/self/fd/" + std::to_string(temp_.get());
-        const std::string prefix = HiddenPrefix(file.Name(), kTempMarker) + Ids().pid + "-";
+        const std::string prefix = TemporaryPrefix(file.Name());
         for (int attempt = 0; attempt < 100 && tempName_.empty(); ++attempt) {
             std::string name = prefix + RandomSuffix();
             if (::linkat(AT_FDCWD, procPath.c_str(), folderFd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
@@ -391,6 +357,8 @@ void PreparedReplacement::PutInPlace(const PinnedFile& file)
     temp_ = FileDescriptor(-1);
 }
 
+// The file keeps its inode, so its metadata stays whatever it is meanwhile;
+// its bytes must be those loaded (device, inode, size, modification time).
 void RewriteInPlace(const PinnedFile& file, std::string_view bytes)
 {
     IgnoreFileSizeSignal();
@@ -403,42 +371,28 @@ void RewriteInPlace(const PinnedFile& file, std::string_view bytes)
     struct stat now {};
     if (::fstat(target.get(), &now) != 0 || !file.IsLoadedFile(now)) throw EFChangedError(file.Path());
 
-    // The safety copy: beside the file, or in the temporary folder when the
-    // file's own folder is closed to us.
-    FileDescriptor copyFolder(::dup(folderFd));
-    std::string copyName;
-    FileDescriptor copy(CreateUnique(folderFd, HiddenPrefix(file.Name(), kBackupMarker), 0600, copyName, O_RDWR));
-    if (copy.get() < 0) {
-        const char* tmp = std::getenv("TMPDIR");
-        copyFolder = FileDescriptor(::open(tmp && *tmp ? tmp : "/tmp", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (copyFolder.get() < 0) throw EFCreateError(file.Path());
-        copy = FileDescriptor(CreateUnique(copyFolder.get(), "sveltra-backup-" + file.Name().substr(0, 200) + "-",
-                                           0600, copyName, O_RDWR));
-        if (copy.get() < 0) throw EFCreateError(file.Path());
+    FileDescriptor source(-1);
+    int from = file.ReadFd();
+    if (from < 0) {
+        source = FileDescriptor(
+            ::openat(folderFd, file.Name().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        from = source.get();
     }
-    const auto removeCopy = [&] { ::unlinkat(copyFolder.get(), copyName.c_str(), 0); };
-
-    FileDescriptor source(::openat(folderFd, file.Name().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat sourceInfo {};
-    const int from = file.ReadFd() >= 0 ? file.ReadFd() : source.get();
-    if (from < 0 || ::fstat(from, &sourceInfo) != 0 || sourceInfo.st_ino != now.st_ino ||
-        !CopyBytes(from, copy.get(), now.st_size) || ::fsync(copy.get()) != 0 || ::fsync(copyFolder.get()) != 0) {
-        removeCopy();
-        throw EWriteError();
-    }
+    if (from < 0 || ::fstat(from, &sourceInfo) != 0 || sourceInfo.st_ino != now.st_ino) throw EWriteError();
+    // Complete and on disk, under a name that says whose it is, before the
+    // first byte of the file changes.
+    RewriteJournal journal(file, now, from);
 
     try {
         WriteAll(target.get(), bytes, 0);
         if (::ftruncate(target.get(), static_cast<off_t>(bytes.size())) != 0 || ::fsync(target.get()) != 0)
             throw EWriteError();
     } catch (const EWriteError&) {
-        // Put the old bytes back; only when that worked is the copy no longer needed.
-        if (CopyBytes(copy.get(), target.get(), now.st_size) &&
-            ::ftruncate(target.get(), now.st_size) == 0 && ::fsync(target.get()) == 0)
-            removeCopy();
+        if (!journal.PutBack(target.get())) throw EFNotRestoredError(file.Path(), journal.Path());
         throw;
     }
-    removeCopy();
+    journal.Remove();
 }
 
 void SaveFile(PinnedFile& file, std::string_view bytes)
@@ -458,26 +412,7 @@ void RemoveStaleTemporaries(const OpenFolder& folder)
     DIR* dir = fd.get() >= 0 ? ::fdopendir(fd.get()) : nullptr;
     if (dir == nullptr) return;
     fd.release();
-    const uid_t me = ::geteuid();
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        const std::size_t marker = name.rfind(kTempMarker);
-        if (name.empty() || name.front() != '.' || marker == std::string_view::npos) continue;
-        // PID "-" six characters, nothing else after the marker.
-        const std::string_view rest = name.substr(marker + kTempMarker.size());
-        const std::size_t dash = rest.find('-');
-        if (dash == 0 || dash == std::string_view::npos || rest.size() != dash + 7 ||
-            !std::all_of(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(dash),
-                         [](char c) { return c >= '0' && c <= '9'; }))
-            continue;
-        const long pid = std::strtol(std::string(rest.substr(0, dash)).c_str(), nullptr, 10);
-        if (pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)) continue;
-        struct stat info {};
-        if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
-            (me != 0 && info.st_uid != me))
-            continue;
-        ::unlinkat(::dirfd(dir), entry->d_name, 0);
-    }
+    while (const dirent* entry = ::readdir(dir)) RemoveIfStaleTemporary(::dirfd(dir), entry->d_name);
     ::closedir(dir);
 }
 

@@ -4,8 +4,10 @@
 //
 // The usual way is a replacement: the new bytes go to an unnamed temporary
 // file in the same folder, which gets the old file's owner, group, mode,
-// ACLs and extended attributes, is flushed, and then takes the name (only
-// while the name still holds the file that was loaded). A run killed at any
+// ACLs and extended attributes as they are at save time (taken again just
+// before the rename when they changed meanwhile), is flushed, and then takes
+// the name (only while the name still holds the bytes that were loaded; see
+// PutInPlace for what is compared when). A run killed at any
 // moment leaves the old file or the new one, and no temporary file where the
 // file system has unnamed ones; elsewhere the temporary file's name is
 // `.NAME.sveltra-tmp-PID-XXXXXX`, and a later batch in that folder removes
@@ -14,10 +16,10 @@
 // Where a replacement would change the file's identity (more than one hard
 // link, an owner or attribute the process cannot give, a folder it cannot
 // write while the file itself is writable), the file is rewritten in place
-// instead: first a flushed safety copy of the old bytes
-// (`.NAME.sveltra-backup-XXXXXX` beside it, or in the temporary folder when
-// its own folder is not writable), then the overwrite, truncation and flush,
-// then the copy goes. A crash in between leaves that copy.
+// instead: first a journal of the old bytes, complete and flushed
+// (RewriteJournal.h), then the overwrite, truncation and flush, then the
+// journal goes. A run killed in between leaves the journal, and the next run
+// that touches the file's folder puts it back.
 
 #include "PieceSink.h"
 #include "PinnedFile.h"
@@ -50,7 +52,8 @@ public:
     std::size_t Size() const { return size_; }
 
     // Gives the flushed temporary file the name, provided the name still
-    // holds the loaded file (else EFChangedError and nothing changes).
+    // holds the loaded file (else EFChangedError and nothing changes); its
+    // metadata is taken again first when it changed since the preparation.
     // Raises EFCreateError when the folder refuses. Does not flush the folder.
     void PutInPlace(const PinnedFile& file);
 
@@ -62,13 +65,15 @@ private:
 
     int folderFd_ = -1;
     std::size_t size_ = 0;
+    struct stat given_ {}; // the file's metadata that the temporary file took
     FileDescriptor temp_{-1};
     std::string tempName_; // set while the temporary file has a name
 };
 
-// Rewrites `file` in place behind a flushed safety copy, as described above.
-// Raises EFCreateError, EFChangedError or EWriteError; on EWriteError the old
-// bytes are written back first.
+// Rewrites `file` in place behind a journal, as described above. Raises
+// EFCreateError, EFChangedError or EWriteError; on EWriteError the old bytes
+// are written back first, and when even that fails, EFNotRestoredError names
+// the journal, which stays.
 void RewriteInPlace(const PinnedFile& file, std::string_view bytes);
 
 // The whole durable save of one file: prepared, flushed, put in place and

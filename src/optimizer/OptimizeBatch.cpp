@@ -72,7 +72,6 @@ void BatchOptimizer::OptimizeListed(const std::string& folder, const std::string
 void BatchOptimizer::OptimizeInFolder(const FolderRef& folder, const std::string& name, const std::string& path)
 {
     if (stopped_) return;
-    if (cleanedFolders_.insert({folder->info.st_dev, folder->info.st_ino}).second) RemoveStaleTemporaries(*folder);
     OptimizeEntry(folder, name, path);
 }
 
@@ -178,7 +177,6 @@ const FolderRef& BatchOptimizer::Folder(const std::string& listed, const std::st
     // ever followed beneath it, so neither a save nor the clean-up below
     // lands in a folder reached through a link.
     FolderRef folder = folderPart.empty() ? OpenFolderAt(listed) : OpenFolderBeneath(Folder(listed, ""), folderPart);
-    RemoveStaleTemporaries(*folder);
     return folders_.emplace(path, std::move(folder)).first->second;
 }
 

@@ -60,7 +60,7 @@ public:
     void OptimizeListed(const std::string& folder, const std::string& entryPath);
     // An entry `name` of a folder the caller has open (a tree walk hands its
     // folders on this way, so no path is resolved again); links are passed
-    // over. Stale temporary files in the folder go at its first entry.
+    // over. The folder is mended at its first entry (RewriteJournal.h).
     void OptimizeInFolder(const FolderRef& folder, const std::string& name, const std::string& path);
     // Commits what is pending; afterwards every saved file is on disk.
     void Finish();
@@ -83,8 +83,6 @@ private:
     OnFailure onFailure_;
     SaveBatch batch_;
     std::map<std::string, FolderRef> folders_;
-    // Folders handed in by the caller whose stale temporaries are gone.
-    std::set<std::pair<dev_t, ino_t>> cleanedFolders_;
     // Files waiting in the batch; one listed twice waits for its first save.
     std::set<std::pair<dev_t, ino_t>> pending_;
     // Links and vanished files met while files before them wait in the

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -552,11 +553,9 @@ TEST(CliProgram, ListedEntriesActOnTheFileFound)
     EXPECT_EQ(cyrillic.read(name), "x\r\n");
 }
 
-// Starts the built program on `args` with its output thrown away.
-pid_t StartCli(const std::vector<std::string>& args)
+// Starts `command` (the program found through PATH) with its output thrown away.
+pid_t StartCommand(std::vector<std::string> command)
 {
-    std::vector<std::string> command{SVELTRA_CLI_PATH};
-    command.insert(command.end(), args.begin(), args.end());
     const std::vector<char*> argv = Pointers(command);
     std::vector<std::string> envStrings = FixedLocaleEnvironment();
     const std::vector<char*> envp = Pointers(envStrings);
@@ -565,10 +564,18 @@ pid_t StartCli(const std::vector<std::string>& args)
     for (const int fd : {0, 1, 2})
         posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(spawned, 0) << std::strerror(spawned);
     return spawned == 0 ? pid : -1;
+}
+
+// Starts the built program on `args` with its output thrown away.
+pid_t StartCli(const std::vector<std::string>& args)
+{
+    std::vector<std::string> command{SVELTRA_CLI_PATH};
+    command.insert(command.end(), args.begin(), args.end());
+    return StartCommand(std::move(command));
 }
 
 // Bytes the process has handed to write calls so far; nullopt once it is gone.
@@ -664,6 +671,24 @@ TEST(CliProgram, LargeFileFailingPartWayKeepsItsBytes)
     EXPECT_EQ(Entries(t.root()), std::vector<std::string>{"big.htm"});
 }
 
+// A rewrite in place that fails part-way (the new bytes, with CR LF line
+// ends, pass the file-size limit that the old ones stay under) puts the old
+// bytes back from its journal and leaves nothing behind.
+TEST(CliProgram, FailedRewriteInPlacePutsTheOldBytesBack)
+{
+    TempTree t;
+    std::string old;
+    while (old.size() < 20'000) old += "a\n";
+    t.write("page.htm", old);
+    ASSERT_EQ(::link(t.path("page.htm").c_str(), t.path("second.txt").c_str()), 0);
+    const Outcome r = RunCommand({"bash", "-c", "ulimit -f 24 && exec \"$0\" \"$@\"", SVELTRA_CLI_PATH, "--actions",
+                                  "none", t.path("page.htm")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "sveltra-cli: " + t.path("page.htm") + ": Stream write error.\n");
+    EXPECT_TRUE(t.read("page.htm") == old);
+    EXPECT_EQ(Entries(t.root()), (std::vector<std::string>{"page.htm", "second.txt"}));
+}
+
 TEST(CliProgram, KilledWhileSavingALargeFileLeavesItOldOrNewAndNothingElse)
 {
     TempTree t;
@@ -710,11 +735,20 @@ TEST(CliProgram, KilledFolderRunLeavesEveryFileOldOrNew)
             EXPECT_TRUE(now == old || now == optimized) << name << ": " << now.size() << " bytes, neither old nor new";
         }
         // Killed between naming a new file and the rename, the run leaves it
-        // under a name of its own; the next run in the folder removes it.
+        // under a name of its own; the next run that saves into the folder,
+        // even on one file of it, removes it (one is made here, as a kill
+        // leaves one only now and then).
         for (const std::string& entry : Entries(t.root())) {
             if (!entry.starts_with('.')) continue;
             EXPECT_NE(entry.find(".htm.sveltra-tmp-" + std::to_string(pid) + "-"), std::string::npos) << entry;
         }
+        t.write(".p10001.htm.sveltra-tmp-" + std::to_string(pid) + "-k1ll3d", old);
+        const std::string one = t.read(names[7]);
+        const Outcome r = RunCli({t.path(names[7])});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(Entries(t.root()), names);
+        EXPECT_TRUE(t.read(names[7]) == Optimized(one));
     }
 
     for (const std::string& name : names) t.write(name, old);
@@ -723,6 +757,186 @@ TEST(CliProgram, KilledFolderRunLeavesEveryFileOldOrNew)
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(Entries(t.root()), names);
     for (const std::string& name : names) EXPECT_TRUE(t.read(name) == optimized) << name;
+}
+
+// Lets the program run until `reached` holds (looked at as often as it can
+// be) or it ends, then kills it: the moment is chosen by what it has written.
+void KillWhen(pid_t pid, const std::function<bool()>& reached)
+{
+    for (;;) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) return; // finished first
+        if (reached()) break;
+    }
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+std::string BytesAt(const std::string& path, std::size_t offset, std::size_t size)
+{
+    std::string bytes(size, '\0');
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const ssize_t got = fd < 0 ? -1 : ::pread(fd, bytes.data(), size, static_cast<off_t>(offset));
+    if (fd >= 0) ::close(fd);
+    bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+    return bytes;
+}
+
+// Names in `dir` that start with `prefix`.
+std::vector<std::string> EntriesStartingWith(const std::string& dir, const std::string& prefix)
+{
+    std::vector<std::string> found;
+    for (const std::string& name : Entries(dir))
+        if (name.starts_with(prefix)) found.push_back(name);
+    return found;
+}
+
+// A rewrite in place (a hard-linked file; a file in a folder the user may not
+// write, whose journal goes to the temporary folder) killed at moments from
+// before its journal to after the cut: the file is old, new, or has a
+// journal, and the next run that touches it (on the file, its folder, a tree
+// holding it) puts the old bytes back, says so, and then optimizes it.
+TEST(CliProgram, KilledRewriteInPlaceIsRestoredByTheNextRunThatTouchesIt)
+{
+    const std::string old = HtmlLike(12'000'000);
+    const std::string optimized = Optimized(old);
+    ASSERT_LT(optimized.size(), old.size());
+    // A second pass finds more to do on these pages: what a run makes of a file that was new already.
+    const std::string twice = Optimized(optimized);
+    const std::size_t middle = optimized.size() / 2;
+
+    for (const bool closedFolder : {false, true}) {
+        SCOPED_TRACE(closedFolder ? "a file in a closed folder, run by another user" : "a hard-linked file");
+        if (closedFolder && ::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
+        TempTree t;
+        ASSERT_EQ(::chmod(t.root().c_str(), 0755), 0);
+        std::vector<std::string> asUser;
+        std::string program = SVELTRA_CLI_PATH;
+        if (closedFolder) {
+            program = t.path("sveltra-cli");
+            std::filesystem::copy_file(SVELTRA_CLI_PATH, program);
+            ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+            asUser = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+        }
+        t.folder("site");
+        const std::string path = t.path("site/big.htm");
+        const auto command = [&](std::vector<std::string> args) {
+            std::vector<std::string> all = asUser;
+            all.push_back(program);
+            all.insert(all.end(), args.begin(), args.end());
+            return all;
+        };
+        const auto journals = [&] {
+            if (!closedFolder) return EntriesStartingWith(t.path("site"), ".big.htm.sveltra-backup-");
+            const struct stat info = Lstat(path);
+            return EntriesStartingWith(std::filesystem::temp_directory_path(),
+                                       "sveltra-backup-" + std::to_string(info.st_dev) + "-" +
+                                           std::to_string(info.st_ino) + "-");
+        };
+
+        const struct {
+            const char* what;
+            std::function<bool()> reached;
+        } moments[] = {
+            {"at once", [] { return true; }},
+            {"journal named", [&] { return !journals().empty(); }},
+            {"overwrite begun", [&] { return BytesAt(path, 0, 4096) != std::string_view(old).substr(0, 4096); }},
+            {"half the new bytes written",
+             [&] { return BytesAt(path, middle, 4096) == std::string_view(optimized).substr(middle, 4096); }},
+            {"cut to the new size", [&] { return std::filesystem::file_size(path) == optimized.size(); }},
+        };
+        const std::vector<std::vector<std::string>> touchers = {
+            {path}, {t.path("site")}, {"-r", t.root()}};
+        int n = 0;
+        int restored = 0;
+        for (const auto& moment : moments) {
+            const std::vector<std::string>& toucher = touchers[n++ % touchers.size()];
+            SCOPED_TRACE(std::string("killed: ") + moment.what + "; next run on " + toucher.back());
+            ::unlink(t.path("site/second.txt").c_str());
+            t.write("site/big.htm", old);
+            if (closedFolder) {
+                ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+            } else {
+                // A second name the mask passes over, so that a folder run optimizes the file once.
+                ASSERT_EQ(::link(path.c_str(), t.path("site/second.txt").c_str()), 0);
+            }
+            const pid_t pid = StartCommand(command({path}));
+            ASSERT_GT(pid, 0);
+            KillWhen(pid, moment.reached);
+
+            const bool journaled = !journals().empty();
+            const std::string now = t.read("site/big.htm");
+            EXPECT_TRUE(journaled || now == old || now == optimized) << now.size() << " bytes and no journal";
+            restored += journaled && now != old;
+
+            const Outcome r = RunCommand(command(toucher));
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.err, journaled ? path + ": restored after an interrupted rewrite\n" : "");
+            const std::string& expected = journaled || now == old ? optimized : twice;
+            EXPECT_TRUE(t.read("site/big.htm") == expected);
+            EXPECT_TRUE(closedFolder || t.read("site/second.txt") == expected);
+            EXPECT_EQ(journals(), std::vector<std::string>{});
+            const std::vector<std::string> names = closedFolder ? std::vector<std::string>{"big.htm"}
+                                                                : std::vector<std::string>{"big.htm", "second.txt"};
+            EXPECT_EQ(Entries(t.path("site")), names);
+        }
+        // The kills met files half written, which only their journal mended.
+        EXPECT_GT(restored, 0);
+    }
+}
+
+// A journal that cannot be put back (its file was replaced since; it is the
+// file owner's, not the caller's) is named in the run's message and stays,
+// and a file it belongs to is left alone; a third user's is passed over.
+TEST(CliProgram, JournalThatCannotBePutBackIsNamedAndStays)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the journal to another user";
+    enum class Kind { Replaced, OwnersJournal, ThirdUsersJournal };
+    const struct {
+        const char* what;
+        Kind kind;
+    } cases[] = {{"the file was replaced since", Kind::Replaced},
+                 {"the journal is the file owner's, not the caller's", Kind::OwnersJournal},
+                 {"the journal is a third user's, who may have put it there", Kind::ThirdUsersJournal}};
+    for (const auto& c : cases) {
+        for (const bool onFolder : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (onFolder ? ", run on the folder" : ", run on the file"));
+            TempTree t;
+            t.write("a.htm", "  new  \n");
+            const struct stat info = Lstat(t.path("a.htm"));
+            const std::string journal =
+                ".a.htm.sveltra-backup-" + std::to_string(info.st_dev) + "-" + std::to_string(info.st_ino) + "-abc123";
+            t.write(journal, "  old  \n", 0600);
+            if (c.kind == Kind::Replaced) {
+                t.write("b.htm", "  other  \n");
+                ASSERT_EQ(::rename(t.path("b.htm").c_str(), t.path("a.htm").c_str()), 0);
+            } else {
+                ASSERT_EQ(::chown(t.path(journal).c_str(), 65534, 65534), 0);
+            }
+            if (c.kind == Kind::OwnersJournal) {
+                ASSERT_EQ(::chown(t.path("a.htm").c_str(), 65534, 65534), 0);
+            }
+
+            const Outcome r = RunCli({onFolder ? t.root() : t.path("a.htm")});
+
+            EXPECT_EQ(t.read(journal), "  old  \n");
+            if (c.kind == Kind::ThirdUsersJournal) {
+                // Passed over: the file is saved as if it were not there.
+                EXPECT_EQ(r.status, 0);
+                EXPECT_EQ(r.err, "");
+                EXPECT_EQ(t.read("a.htm"), "new\r\n");
+                continue;
+            }
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, "sveltra-cli: " + t.path("a.htm") +
+                                 ": not restored after an interrupted rewrite, its old bytes are in " +
+                                 t.path(journal) + ".\n");
+            // Another file under the name is optimized; the journal's own file is not touched.
+            EXPECT_EQ(t.read("a.htm"), c.kind == Kind::Replaced ? "other\r\n" : "  new  \n");
+        }
+    }
 }
 
 } // namespace
