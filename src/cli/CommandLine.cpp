@@ -111,6 +111,14 @@ std::optional<KeepSet> ParseKeepList(std::string_view list)
     }
 }
 
+std::optional<LineEnds> ParseLineEnds(std::string_view word)
+{
+    if (word == "auto") return LineEnds::Auto;
+    if (word == "lf") return LineEnds::Lf;
+    if (word == "crlf") return LineEnds::Crlf;
+    return std::nullopt;
+}
+
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
 {
     ParsedCommandLine parsed;
@@ -152,6 +160,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
             const auto keep = ParseKeepList(*list);
             if (!keep) return UsageError(UnknownRegionMessage(*list));
             options.keep = options.keep.With(*keep);  // repeated lists add up
+        } else if (IsOption(arg, "--line-ends")) {
+            const auto word = OptionValue(args, i, "--line-ends");
+            if (!word) return UsageError("option --line-ends needs auto, lf or crlf");
+            const auto ends = ParseLineEnds(*word);
+            if (!ends) return UsageError("unknown line ends '" + *word + "' (known: auto, lf, crlf)");
+            options.lineEnds = *ends;
         } else if (IsOption(arg, "--mask")) {
             const auto mask = OptionValue(args, i, "--mask");
             if (!mask) return UsageError("option --mask needs a mask");
@@ -193,8 +207,8 @@ std::string HelpText()
            "                    join      join all lines into one\n"
            "                  or 'none' (line ends only); default trim,spaces,comments,empty\n"
            "  --keep LIST     comma-separated regions that no action changes, each\n"
-           "                  line end in them kept (written as CR LF); a kept\n"
-           "                  comment is not removed:\n"
+           "                  line end in them kept (written as --line-ends says); a\n"
+           "                  kept comment is not removed:\n"
            "                    pre, textarea, script, style  the element, start tag\n"
            "                                 through end tag, names in any case\n"
            "                    conditional  <!--[if ...]> ... <![endif]--> and\n"
@@ -208,6 +222,16 @@ std::string HelpText()
            "                  region as one word: a line holding one is never empty, and\n"
            "                  spaces, comments and \"> <\" are never joined across one.\n"
            "                  Repeated lists add up; default none.\n"
+           "  --line-ends auto|lf|crlf\n"
+           "                  the line ends written, for every file, '-', --check,\n"
+           "                  --output and --keep alike. auto (the default): the\n"
+           "                  file's own, CR LF when all of its line ends are CR LF,\n"
+           "                  CR when all are a lone CR, else LF (LF files, files that\n"
+           "                  mix them, files without any); lf: always LF. With both\n"
+           "                  a result ends with a line end only when the file did, so\n"
+           "                  no file grows. crlf: every line end CR LF and a line end\n"
+           "                  after the last line (joined lines end in a space and CR\n"
+           "                  LF), the bytes the window writes\n"
            "  --mask MASK     wildcard patterns separated by ';', letter case ignored;\n"
            "                  default *.htm*\n"
            "  -r, --recursive a folder PATH takes its sub-folders too, with MASK in\n"

@@ -187,10 +187,14 @@ std::string OptimizeBytesKeeping(std::string_view bytes, ActionFlags flags, Keep
     return KeepingPass(bytes, flags).Run(keep);
 }
 
-std::string OptimizeTextKeeping(std::string_view text, ActionFlags flags, KeepSet keep)
+std::string OptimizeTextKeeping(std::string_view text, ActionFlags flags, KeepSet keep, LineEnds ends)
 {
-    if (keep.Empty()) return OptimizeText(text, flags);
-    return TranscodeAround(text, [&](std::string_view bytes) { return OptimizeBytesKeeping(bytes, flags, keep); });
+    if (keep.Empty() && ends == LineEnds::Crlf) return OptimizeText(text, flags);
+    return TranscodeAround(text, [&](std::string_view bytes) {
+        std::string result = keep.Empty() ? OptimizeBytes(bytes, flags) : OptimizeBytesKeeping(bytes, flags, keep);
+        if (ends != LineEnds::Crlf) FitLineEnds(result, LineEndFactsOf(bytes, ends), flags.Return);
+        return result;
+    });
 }
 
 } // namespace sveltra

@@ -140,6 +140,7 @@ TEST(CliProgram, HelpAndVersionGoToStandardOutput)
 TEST(CliProgram, DashFiltersStandardInputThroughTheChosenActions)
 {
     // Every action leaves its own trace on this text; the NUL must survive.
+    // The window's line ends, so each line end shows where the rules put one.
     const std::string input = " a\t\tb \r\n<!--x-->\r\n\r\nc\0d\n"s;
     const struct {
         std::string actions;
@@ -156,8 +157,8 @@ TEST(CliProgram, DashFiltersStandardInputThroughTheChosenActions)
         {"join,empty,comments,spaces,trim", "a b c\0d \r\n"s},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> args{"-"};
-        if (!c.actions.empty()) args = {"--actions", c.actions, "-"};
+        std::vector<std::string> args{"--line-ends", "crlf", "-"};
+        if (!c.actions.empty()) args = {"--actions", c.actions, "--line-ends=crlf", "-"};
         const Outcome r = RunCli(args, input);
         EXPECT_EQ(r.status, 0) << c.actions;
         EXPECT_EQ(r.out, c.expected) << c.actions;
@@ -168,7 +169,7 @@ TEST(CliProgram, DashFiltersStandardInputThroughTheChosenActions)
 TEST(CliProgram, KeepLeavesRegionsAloneInFilesAndOnStandardInput)
 {
     const std::string page = "<p>  a  </p>\n<pre>\n  b  \n\n</pre>\n<script>x = 1 // c\ny()</script>\n";
-    const std::string kept = "<p> a </p> <pre>\r\n  b  \r\n\r\n</pre> <script>x = 1 // c\r\ny()</script> \r\n";
+    const std::string kept = "<p> a </p> <pre>\n  b  \n\n</pre> <script>x = 1 // c\ny()</script>\n";
     TempTree t;
     t.write("a.htm", page);
     t.write("b.htm", page);
@@ -182,7 +183,7 @@ TEST(CliProgram, KeepLeavesRegionsAloneInFilesAndOnStandardInput)
     // Without --keep the page is joined as before.
     r = RunCli({"--actions", "trim,spaces,comments,empty,join", t.path("b.htm")});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(t.read("b.htm"), "<p> a </p><pre> b </pre><script>x = 1 // c y()</script> \r\n");
+    EXPECT_EQ(t.read("b.htm"), "<p> a </p><pre> b </pre><script>x = 1 // c y()</script>\n");
 }
 
 TEST(CliProgram, FolderPathOptimizesTheFilesTheMaskLists)
@@ -195,8 +196,8 @@ TEST(CliProgram, FolderPathOptimizesTheFilesTheMaskLists)
     Outcome r = RunCli({t.root()});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out + r.err, "");
-    EXPECT_EQ(t.read("a.htm"), "x\r\n");
-    EXPECT_EQ(t.read("B.HTML"), "x\r\n");
+    EXPECT_EQ(t.read("a.htm"), "x");
+    EXPECT_EQ(t.read("B.HTML"), "x");
     EXPECT_EQ(t.read("c.txt"), " x ");
     EXPECT_EQ(t.read(".hidden.htm"), " x ");
     EXPECT_EQ(t.read("sub.htm/in.htm"), " x ");
@@ -204,8 +205,8 @@ TEST(CliProgram, FolderPathOptimizesTheFilesTheMaskLists)
     r = RunCli({"--actions", "none", "--mask", "*.TXT;none.*", t.root() + "/"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out + r.err, "");
-    EXPECT_EQ(t.read("c.txt"), " x \r\n");
-    EXPECT_EQ(t.read("a.htm"), "x\r\n");
+    EXPECT_EQ(t.read("c.txt"), " x ");
+    EXPECT_EQ(t.read("a.htm"), "x");
 }
 
 TEST(CliProgram, ReadOnlyFileInTheMiddleOfAFolderFailsAloneWithExitOne)
@@ -219,9 +220,9 @@ TEST(CliProgram, ReadOnlyFileInTheMiddleOfAFolderFailsAloneWithExitOne)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "sveltra-cli: Cannot create file " + t.path("b.htm") + ".\n");
-    EXPECT_EQ(t.read("a.htm"), "x\r\n");
+    EXPECT_EQ(t.read("a.htm"), "x");
     EXPECT_EQ(t.read("b.htm"), " x ");
-    EXPECT_EQ(t.read("c.htm"), "x\r\n");
+    EXPECT_EQ(t.read("c.htm"), "x");
 }
 
 TEST(CliProgram, MissingPathAndFifoAreReportedAndTheOtherFilesDone)
@@ -236,28 +237,33 @@ TEST(CliProgram, MissingPathAndFifoAreReportedAndTheOtherFilesDone)
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "sveltra-cli: " + t.path("missing") + ": " + std::strerror(ENOENT) + ".\n" +
                          "sveltra-cli: Cannot open file " + t.path("pipe.htm") + ".\n");
-    EXPECT_EQ(t.read("a.htm"), "x\r\n");
-    EXPECT_EQ(t.read("c.htm"), "x\r\n");
+    EXPECT_EQ(t.read("a.htm"), "x");
+    EXPECT_EQ(t.read("c.htm"), "x");
 }
 
 TEST(CliProgram, VerboseReportsEachSizeBeforeAndAfterAndATotal)
 {
     TempTree t;
-    t.write("a.htm", "  a  \n\n");     // 7 bytes -> "a\r\n"
-    t.write("b.htm", "<!-- c -->b"); // 11 bytes -> "b\r\n"
+    t.write("a.htm", "  a  \n\n");     // 7 bytes -> "a\n"
+    t.write("b.htm", "<!-- c -->b"); // 11 bytes -> "b"
 
     const Outcome r = RunCli({"--verbose", t.path("a.htm"), t.path("b.htm"), "-", t.path("gone")}, "x");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "x\r\n");
-    EXPECT_EQ(r.err, t.path("a.htm") + ": 7 -> 3 bytes\n" + t.path("b.htm") + ": 11 -> 3 bytes\n" +
-                         "-: 1 -> 3 bytes\n" + "sveltra-cli: " + t.path("gone") + ": " + std::strerror(ENOENT) +
-                         ".\n" + "total: 3 files, 19 -> 9 bytes, 1 failed\n");
-    EXPECT_EQ(t.read("a.htm"), "a\r\n");
-    EXPECT_EQ(t.read("b.htm"), "b\r\n");
+    EXPECT_EQ(r.out, "x");
+    EXPECT_EQ(r.err, t.path("a.htm") + ": 7 -> 2 bytes\n" + t.path("b.htm") + ": 11 -> 1 bytes\n" +
+                         "-: 1 -> 1 bytes\n" + "sveltra-cli: " + t.path("gone") + ": " + std::strerror(ENOENT) +
+                         ".\n" + "total: 3 files, 19 -> 4 bytes (78.95% saved), 1 failed\n");
+    EXPECT_EQ(t.read("a.htm"), "a\n");
+    EXPECT_EQ(t.read("b.htm"), "b");
 
     const Outcome one = RunCli({"--verbose", "--actions", "none", t.path("a.htm")});
     EXPECT_EQ(one.status, 0);
-    EXPECT_EQ(one.err, t.path("a.htm") + ": 3 -> 3 bytes\ntotal: 1 file, 3 -> 3 bytes\n");
+    EXPECT_EQ(one.err, t.path("a.htm") + ": 2 -> 2 bytes\ntotal: 1 file, 2 -> 2 bytes (0.00% saved)\n");
+
+    // The window's line ends make a file bigger, which the total says.
+    const Outcome grown = RunCli({"--verbose", "--line-ends", "crlf", "--actions", "none", t.path("a.htm")});
+    EXPECT_EQ(grown.status, 0);
+    EXPECT_EQ(grown.err, t.path("a.htm") + ": 2 -> 3 bytes\ntotal: 1 file, 2 -> 3 bytes (50.00% more)\n");
 }
 
 // Names in a folder, dot files included, sorted.
@@ -294,9 +300,9 @@ TEST(CliProgram, FolderRunPassesOverLinksAndANamedLinkRewritesItsTarget)
 
     Outcome r = RunCli({"--verbose", t.path("site")});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, t.path("site/a.htm") + ": 3 -> 3 bytes\n" + t.path("site/evil.htm") +
-                         ": symbolic link, passed over\n" + "total: 1 file, 3 -> 3 bytes\n");
-    EXPECT_EQ(t.read("site/a.htm"), "x\r\n");
+    EXPECT_EQ(r.err, t.path("site/a.htm") + ": 3 -> 1 bytes\n" + t.path("site/evil.htm") +
+                         ": symbolic link, passed over\n" + "total: 1 file, 3 -> 1 bytes (66.67% saved)\n");
+    EXPECT_EQ(t.read("site/a.htm"), "x");
     EXPECT_EQ(t.read("out/secret.htm"), " secret ");
     EXPECT_EQ(LinkTarget(t.path("site/evil.htm")), "../out/secret.htm");
 
@@ -309,7 +315,7 @@ TEST(CliProgram, FolderRunPassesOverLinksAndANamedLinkRewritesItsTarget)
     r = RunCli({t.path("site/evil.htm")});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(t.read("out/secret.htm"), "secret\r\n");
+    EXPECT_EQ(t.read("out/secret.htm"), "secret");
     EXPECT_EQ(LinkTarget(t.path("site/evil.htm")), "../out/secret.htm");
     EXPECT_EQ(Entries(t.path("site")), (std::vector<std::string>{"a.htm", "evil.htm"}));
     EXPECT_EQ(Entries(t.path("out")), std::vector<std::string>{"secret.htm"});
@@ -361,7 +367,7 @@ TEST(CliProgram, OrdinaryUserKeepsTheFileItsOwnerAndItsInode)
 
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(t.read(std::to_string(n) + "/" + name), "x\r\n");
+        EXPECT_EQ(t.read(std::to_string(n) + "/" + name), "x");
         const struct stat after = Lstat(path);
         EXPECT_EQ(after.st_uid, before.st_uid);
         EXPECT_EQ(after.st_gid, before.st_gid);
@@ -388,8 +394,8 @@ TEST(CliProgram, PerFileErrorsNameTheFileAndTheRunGoesOn)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "sveltra-cli: " + t.path("big.htm") + ": Stream write error.\n");
     EXPECT_EQ(t.read("big.htm"), big);
-    EXPECT_EQ(t.read("a.htm"), "x\r\n");
-    EXPECT_EQ(t.read("c.htm"), "x\r\n");
+    EXPECT_EQ(t.read("a.htm"), "x");
+    EXPECT_EQ(t.read("c.htm"), "x");
     EXPECT_EQ(Entries(t.root()), (std::vector<std::string>{"a.htm", "big.htm", "c.htm"}));
 
     // Files under /sys promise a page of bytes and give a few; this one is read-only.
@@ -412,7 +418,7 @@ TEST(CliProgram, ListedEntriesActOnTheFileFound)
     Outcome r = RunCli({"--mask", "pub/*.htm", t.root()});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(t.read("pub/a.htm"), "x\r\n");
+    EXPECT_EQ(t.read("pub/a.htm"), "x");
     EXPECT_EQ(t.read("a.htm"), " x ");
 
     // A Windows-1251 name is not UTF-8; it is kept as its bytes.
@@ -421,8 +427,8 @@ TEST(CliProgram, ListedEntriesActOnTheFileFound)
     cyrillic.write(name, " x ");
     r = RunCli({"--verbose", cyrillic.root()});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, cyrillic.path(name) + ": 3 -> 3 bytes\ntotal: 1 file, 3 -> 3 bytes\n");
-    EXPECT_EQ(cyrillic.read(name), "x\r\n");
+    EXPECT_EQ(r.err, cyrillic.path(name) + ": 3 -> 1 bytes\ntotal: 1 file, 3 -> 1 bytes (66.67% saved)\n");
+    EXPECT_EQ(cyrillic.read(name), "x");
 }
 
 // Starts the built program on `args` with its output thrown away.
@@ -503,21 +509,38 @@ TEST(CliProgram, LargeFileInPiecesGetsTheBytesOfTheWholeText)
     std::string old = HtmlLike(3'900'000) + " \t <!-- a comment across the cut\n";
     while (old.size() < 4'400'000) old += "  still   inside \t the comment\n\n";
     old += "-->\n" + HtmlLike(6'000'000) + "<!-- never closed\n  tail  \n";
-    for (const char* actions : {"trim,spaces,comments,empty", "comments", "comments,empty", "spaces",
-                                "trim,spaces,comments,empty,join"}) {
-        SCOPED_TRACE(actions);
-        const Outcome whole =
-            RunCommand({"sh", "-c", "cat | \"$0\" --actions \"$1\" -", SVELTRA_CLI_PATH, actions}, old);
+    // The same page with CR LF line ends and no line end after its last line.
+    std::string crLf;
+    for (const char c : old) crLf += c == '\n' ? "\r\n" : std::string(1, c);
+    crLf.resize(crLf.size() - 2);
+    const struct {
+        const std::string& page;
+        const char* actions;
+        const char* ends;
+    } cases[] = {
+        {old, "trim,spaces,comments,empty", "auto"}, {old, "comments", "auto"},
+        {old, "comments,empty", "crlf"},             {old, "spaces", "lf"},
+        {old, "trim,spaces,comments,empty,join", "auto"}, {crLf, "trim,spaces,comments,empty", "auto"},
+        {crLf, "comments,empty", "lf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.actions) + " " + c.ends + (&c.page == &old ? "" : " CR LF"));
+        const Outcome whole = RunCommand(
+            {"sh", "-c", "cat | \"$0\" --actions \"$1\" --line-ends \"$2\" -", SVELTRA_CLI_PATH, c.actions, c.ends},
+            c.page);
         ASSERT_EQ(whole.status, 0);
-        ASSERT_NE(whole.out, old);
+        ASSERT_NE(whole.out, c.page);
+        if (std::string_view(c.ends) != "crlf") {
+            EXPECT_LT(whole.out.size(), c.page.size());
+        }
 
-        const Outcome streamed = RunCli({"--actions", actions, "-"}, old); // from a regular file
+        const Outcome streamed = RunCli({"--actions", c.actions, "--line-ends", c.ends, "-"}, c.page); // a regular file
         EXPECT_EQ(streamed.status, 0);
         EXPECT_TRUE(streamed.out == whole.out);
 
         TempTree t;
-        t.write("big.htm", old);
-        ASSERT_EQ(RunCli({"--actions", actions, t.path("big.htm")}).status, 0);
+        t.write("big.htm", c.page);
+        ASSERT_EQ(RunCli({"--actions", c.actions, "--line-ends", c.ends, t.path("big.htm")}).status, 0);
         EXPECT_TRUE(t.read("big.htm") == whole.out);
     }
 }

@@ -82,6 +82,18 @@ TEST(ParseCommandLine, KeepListsInBothFormsAddUp)
               "unknown region 'Script' in --keep (known: pre, textarea, script, style, conditional, ssi, noindex, all)");
 }
 
+TEST(ParseCommandLine, LineEndsDefaultToTheFilesOwn)
+{
+    using Args = std::vector<std::string>;
+    EXPECT_EQ(ParseCommandLine(Args{"a"}).options.lineEnds, LineEnds::Auto);
+    EXPECT_EQ(ParseCommandLine(Args{"--line-ends", "crlf", "a"}).options.lineEnds, LineEnds::Crlf);
+    EXPECT_EQ(ParseCommandLine(Args{"a", "--line-ends=lf"}).options.lineEnds, LineEnds::Lf);
+    EXPECT_EQ(ParseCommandLine(Args{"--line-ends=crlf", "--line-ends", "auto", "a"}).options.lineEnds, LineEnds::Auto);
+    EXPECT_EQ(ParseCommandLine(Args{"a", "--line-ends"}).error, "option --line-ends needs auto, lf or crlf");
+    EXPECT_EQ(ParseCommandLine(Args{"--line-ends", "CRLF", "a"}).error,
+              "unknown line ends 'CRLF' (known: auto, lf, crlf)");
+}
+
 TEST(ParseCommandLine, OptionsAndPaths)
 {
     using Args = std::vector<std::string>;
