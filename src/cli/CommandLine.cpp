@@ -24,7 +24,7 @@ bool AddKeptKind(KeepSet& keep, std::string_view name)
     static constexpr std::pair<std::string_view, KeptKind> kKinds[] = {
         {"pre", KeptKind::Pre},       {"textarea", KeptKind::Textarea},       {"script", KeptKind::Script},
         {"style", KeptKind::Style},   {"conditional", KeptKind::Conditional}, {"ssi", KeptKind::Ssi},
-        {"noindex", KeptKind::Noindex},
+        {"noindex", KeptKind::Noindex}, {"spacing", KeptKind::Spacing},
     };
     if (name == "all") {
         keep = KeepSet::All();
@@ -55,7 +55,7 @@ std::string UnknownRegionMessage(std::string_view list)
         start = comma + 1;
     }
     return "unknown region '" + std::string(unknown) +
-           "' in --keep (known: pre, textarea, script, style, conditional, ssi, noindex, all)";
+           "' in --keep (known: pre, textarea, script, style, conditional, ssi, noindex, spacing, all)";
 }
 
 // "--name=value" or "--name value": the value, or nothing when it is missing.
@@ -215,6 +215,9 @@ std::string HelpText()
            "                                 <!--<![endif]-->\n"
            "                    ssi          <!--#include ...--> and other <!--# directives\n"
            "                    noindex      <!--noindex--> and <!--/noindex--> (comments)\n"
+           "                    spacing      no region: joining keeps the space of \"> <\"\n"
+           "                                 between two inline elements (a, span, b,\n"
+           "                                 img ...) once the page's body has begun\n"
            "                    all          every one of them\n"
            "                  Regions are found as a browser reads the page (none inside\n"
            "                  a comment, a script or a style); one left open runs to the\n"

@@ -48,7 +48,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 std::optional<ActionFlags> ParseActionList(std::string_view list);
 
 // A comma-separated list of pre, textarea, script, style, conditional, ssi,
-// noindex and all, in any order; nothing when a name is unknown or the list empty.
+// noindex, spacing and all, in any order; nothing when a name is unknown or the list empty.
 std::optional<KeepSet> ParseKeepList(std::string_view list);
 
 // "auto", "lf" or "crlf"; nothing for any other word.

@@ -238,13 +238,15 @@ HtmlToken HtmlTokenizer::Next()
         } else if (next == '/') {
             if (lt + 2 < s.size() && IsAsciiLetter(s[lt + 2])) {
                 token.kind = HtmlToken::Kind::EndTag;
-                token.name = NameOf(s.substr(lt + 2, TagNameEnd(s, lt + 2) - (lt + 2)));
+                token.nameText = s.substr(lt + 2, TagNameEnd(s, lt + 2) - (lt + 2));
+                token.name = NameOf(token.nameText);
                 token.end = at_ = TagEnd(s, lt + 2);
                 return token;
             }
             at_ = lt + 2 < s.size() ? PastNext(s, '>', lt + 2) : s.size();  // "</>" or a bogus comment
         } else if (IsAsciiLetter(next)) {
-            token.name = NameOf(s.substr(lt + 1, TagNameEnd(s, lt + 1) - (lt + 1)));
+            token.nameText = s.substr(lt + 1, TagNameEnd(s, lt + 1) - (lt + 1));
+            token.name = NameOf(token.nameText);
             const std::size_t tagEnd = TagEnd(s, lt + 1);
             switch (token.name) {
             case TagName::Other:

@@ -1,6 +1,7 @@
 #include "KeepingRules.h"
 
 #include "CommentRemoval.h"
+#include "InlineSpacing.h"
 #include "KeptRegions.h"
 #include "LineShaping.h"
 #include "MarkedEncodings.h"
@@ -24,8 +25,8 @@ namespace {
 class KeepingPass {
 public:
     // As in the plain rules, the join is done at the split when it can be.
-    KeepingPass(std::string_view bytes, ActionFlags flags)
-        : bytes_(bytes), flags_(flags), joinAtSplit_(ShapingFor(flags).join)
+    KeepingPass(std::string_view bytes, ActionFlags flags, bool keepSpacing)
+        : bytes_(bytes), flags_(flags), joinAtSplit_(ShapingFor(flags).join), keepSpacing_(keepSpacing)
     {
     }
 
@@ -120,7 +121,7 @@ private:
         }
         if (flags_.Return) {
             if (!joinAtSplit_) n = LineEndsToSpacesIn(s, n);
-            n = CloseTagGaps(s, n);
+            n = keepSpacing_ ? gaps_.Close(s, n) : CloseTagGaps(s, n);
         }
         written_ = outBegin + n;
     }
@@ -143,6 +144,8 @@ private:
     // The region as it is, but each line end (as the split rule finds them) as CR LF.
     void CopyRegion(std::size_t begin, std::size_t end)
     {
+        // Enough of the region to name its element.
+        if (keepSpacing_) gaps_.SeeRegion(bytes_.substr(begin, std::min<std::size_t>(end - begin, 256)));
         char* d = Room(2 * (end - begin));
         std::size_t wrote = 0;
         for (std::size_t i = begin; i < end; ++i) {
@@ -176,6 +179,8 @@ private:
     std::string_view bytes_;
     ActionFlags flags_;
     bool joinAtSplit_;
+    bool keepSpacing_;
+    InlineGapCloser gaps_;
     std::string out_;
     std::size_t written_ = 0;
 };
@@ -184,7 +189,7 @@ private:
 
 std::string OptimizeBytesKeeping(std::string_view bytes, ActionFlags flags, KeepSet keep)
 {
-    return KeepingPass(bytes, flags).Run(keep);
+    return KeepingPass(bytes, flags, keep.Has(KeptKind::Spacing)).Run(keep);
 }
 
 std::string OptimizeTextKeeping(std::string_view text, ActionFlags flags, KeepSet keep, LineEnds ends)

@@ -56,7 +56,9 @@ TEST(ParseKeepList, NamesAddUpAndAllTakesEveryKind)
         {"noindex,pre,pre", pre.With(KeptKind::Noindex)},
         {"all", KeepSet::All()},
         {"pre,all", KeepSet::All()},
-        {"pre,textarea,script,style,conditional,ssi,noindex", KeepSet::All()},
+        {"spacing", KeepSet().With(KeptKind::Spacing)},
+        {"pre,textarea,script,style,conditional,ssi,noindex", KeepSet::Regions()},
+        {"pre,textarea,script,style,conditional,ssi,noindex,spacing", KeepSet::All()},
         {"", std::nullopt},
         {"pre,", std::nullopt},
         {"PRE", std::nullopt},
@@ -77,9 +79,9 @@ TEST(ParseCommandLine, KeepListsInBothFormsAddUp)
     EXPECT_EQ(ParseCommandLine(Args{"a", "--keep"}).error, "option --keep needs a list of regions");
     EXPECT_EQ(ParseCommandLine(Args{"--keep=", "a"}).error, "option --keep needs a list of regions");
     EXPECT_EQ(ParseCommandLine(Args{"--keep", "pre,,ssi", "a"}).error,
-              "unknown region '' in --keep (known: pre, textarea, script, style, conditional, ssi, noindex, all)");
+              "unknown region '' in --keep (known: pre, textarea, script, style, conditional, ssi, noindex, spacing, all)");
     EXPECT_EQ(ParseCommandLine(Args{"--keep=pre,Script", "a"}).error,
-              "unknown region 'Script' in --keep (known: pre, textarea, script, style, conditional, ssi, noindex, all)");
+              "unknown region 'Script' in --keep (known: pre, textarea, script, style, conditional, ssi, noindex, spacing, all)");
 }
 
 TEST(ParseCommandLine, LineEndsDefaultToTheFilesOwn)

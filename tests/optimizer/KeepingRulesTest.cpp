@@ -59,7 +59,7 @@ class KeepingRulesTable : public ::testing::TestWithParam<KeepCase> {};
 TEST_P(KeepingRulesTable, KeepsEveryRegion)
 {
     const KeepCase& row = GetParam();
-    EXPECT_EQ(Notation(OptimizeBytesKeeping(Bytes(row.before), FlagsFromNames(row.flags), KeepSet::All())),
+    EXPECT_EQ(Notation(OptimizeBytesKeeping(Bytes(row.before), FlagsFromNames(row.flags), KeepSet::Regions())),
               Notation(Bytes(row.after)));
 }
 

@@ -1,0 +1,37 @@
+#pragma once
+// The join action's "> <" to "><", but leaving the space where a browser
+// shows it: between two neighbours that are both inline content.
+
+#include <cstddef>
+#include <string_view>
+
+namespace sveltra {
+
+// True when an element of this name (any letter case) takes part in a line
+// of text, so that a space beside it shows; false for block-level elements,
+// table and list parts, line breaks and the elements of a page's head, beside
+// which whitespace is never drawn. Unknown names are inline, as a browser
+// draws them.
+bool IsInlineElement(std::string_view name);
+
+// Walks the joined text of a page in order, stretch after stretch (kept
+// regions between them), and closes its tag gaps.
+class InlineGapCloser {
+public:
+    // In place on s[0, n), one line of joined text: every "> <" whose '>'
+    // ends a tag or comment and whose '<' starts one becomes "><", unless
+    // both are inline elements (start or end tags) and the page's body has
+    // begun: there the space shows, so it stays. A '>' or '<' that is text
+    // is inline content. Returns the new size. Linear.
+    std::size_t Close(char* s, std::size_t n);
+
+    // A kept region follows, starting with `regionStart` (its first bytes
+    // or all of them): an element that may not stand in a head starts the body.
+    void SeeRegion(std::string_view regionStart);
+
+private:
+    void SeeStartTag(std::string_view name);
+    bool inHead_ = true;  // no content of the body seen yet
+};
+
+} // namespace sveltra
