@@ -52,6 +52,10 @@ const KeepCase kCases[] = {
     {"UntrimmedAroundRegion", "Empty", "[SP][SP]<pre>a</pre>[SP][CR][LF][SP][CR][LF]",
      "[SP][SP]<pre>a</pre>[SP][CR][LF]"},
     {"OnlyARegion", "Return", "<pre>a</pre>", "<pre>a</pre>[SP][CR][LF]"},
+    {"StyledWhiteSpaceStays", "Probels,Probels2,Comments,Empty",
+     "<style>.c{white-space:pre}</style>[LF][SP]<p>[SP][SP]x</p>[LF]<div[SP]class=c>[LF][SP][SP]a[SP][SP]b[LF]</div>[LF]",
+     "<style>.c{white-space:pre}</style>[CR][LF]<p>[SP]x</p>[CR][LF]<div[SP]class=c>[CR][LF][SP][SP]a[SP][SP]b[CR][LF]"
+     "</div>[CR][LF]"},
 };
 
 class KeepingRulesTable : public ::testing::TestWithParam<KeepCase> {};
