@@ -93,31 +93,48 @@ void InlineGapCloser::SeeStartTag(std::string_view name)
     if (lower.empty() || !Holds(kHeadElements, lower)) inHead_ = false;
 }
 
-void InlineGapCloser::SeeRegion(std::string_view regionStart)
+std::string_view InlineGapCloser::ElementOf(std::string_view regionStart)
 {
-    if (!inHead_) return;
     HtmlTokenizer tokens(regionStart);
     const HtmlToken token = tokens.Next();
     if (token.begin == 0 && (token.kind == HtmlToken::Kind::StartTag || token.kind == HtmlToken::Kind::RawElement))
-        SeeStartTag(token.nameText);
+        return token.nameText;
+    return {};
 }
 
-std::size_t InlineGapCloser::Close(char* s, std::size_t n)
+void InlineGapCloser::SeeRegion(std::string_view regionStart)
 {
+    const std::string_view element = ElementOf(regionStart);
+    if (!element.empty()) SeeStartTag(element);
+}
+
+std::size_t InlineGapCloser::Close(char* s, std::size_t n, std::string_view elementBefore,
+                                   std::string_view elementAfter)
+{
+    // A lone space between two kept elements.
+    if (n == 1 && s[0] == ' ' && !elementBefore.empty() && !elementAfter.empty())
+        return inHead_ || !(IsInlineElement(elementBefore) && IsInlineElement(elementAfter)) ? 0 : 1;
+
     const std::string_view text(s, n);
     HtmlTokenizer tokens(text);
     std::size_t write = 0;
     std::size_t read = 0;         // bytes before `read` are settled
     std::size_t previousEnd = 0;  // one past the last token
     bool previousInline = true;   // the last token is an inline element
+    bool first = true;
     for (HtmlToken token = tokens.Next(); token.kind != HtmlToken::Kind::End; token = tokens.Next()) {
         const bool isTag = token.kind != HtmlToken::Kind::Comment;
         const bool isInline = isTag && IsInlineElement(token.nameText);
         // Bytes are only ever moved back, behind the tokens still to come.
         if (inHead_ && HoldsText(text.substr(previousEnd, token.begin - previousEnd))) inHead_ = false;
         // In the head every gap goes, as in the plain rules (after a doctype too).
-        const bool gap = token.begin >= 2 && s[token.begin - 1] == ' ' && s[token.begin - 2] == '>';
-        const bool betweenTokens = previousEnd > 0 && token.begin - 1 == previousEnd;
+        bool gap = token.begin >= 2 && s[token.begin - 1] == ' ' && s[token.begin - 2] == '>';
+        bool betweenTokens = previousEnd > 0 && token.begin - 1 == previousEnd;
+        if (first && token.begin == 1 && s[0] == ' ' && !elementBefore.empty()) {
+            gap = betweenTokens = true;
+            previousInline = IsInlineElement(elementBefore);
+        }
+        first = false;
         if (gap && (inHead_ || (betweenTokens && !(previousInline && isInline)))) {
             const std::size_t keep = token.begin - 1 - read;
             if (write != read) std::memmove(s + write, s + read, keep);
@@ -130,8 +147,11 @@ std::size_t InlineGapCloser::Close(char* s, std::size_t n)
         previousInline = isInline;
     }
     if (inHead_ && HoldsText(text.substr(previousEnd))) inHead_ = false;
+    const bool gapBeforeElement = !elementAfter.empty() && !first && n >= 2 && previousEnd == n - 1 &&
+                                  s[n - 1] == ' ' && s[n - 2] == '>' &&
+                                  (inHead_ || !(previousInline && IsInlineElement(elementAfter)));
     if (write != read) std::memmove(s + write, s + read, n - read);
-    return write + (n - read);
+    return write + (n - read) - (gapBeforeElement ? 1 : 0);
 }
 
 } // namespace sveltra

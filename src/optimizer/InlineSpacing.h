@@ -22,12 +22,20 @@ public:
     // ends a tag or comment and whose '<' starts one becomes "><", unless
     // both are inline elements (start or end tags) and the page's body has
     // begun: there the space shows, so it stays. A '>' or '<' that is text
-    // is inline content. Returns the new size. Linear.
-    std::size_t Close(char* s, std::size_t n);
+    // is inline content. `elementBefore` and `elementAfter` name the kept
+    // elements (empty for none, and for kept comments, which are left alone)
+    // right before and after the text, so that a space at its edge is judged
+    // with them as neighbours. Returns the new size. Linear.
+    std::size_t Close(char* s, std::size_t n, std::string_view elementBefore = {},
+                      std::string_view elementAfter = {});
 
     // A kept region follows, starting with `regionStart` (its first bytes
     // or all of them): an element that may not stand in a head starts the body.
     void SeeRegion(std::string_view regionStart);
+
+    // The name of the kept element that starts `regionStart` ("script"),
+    // empty for a kept comment.
+    static std::string_view ElementOf(std::string_view regionStart);
 
 private:
     void SeeStartTag(std::string_view name);

@@ -40,11 +40,14 @@ public:
         std::size_t at = 0;
         bool midLine = false;
         while (const auto region = regions.Next()) {
+            if (keepSpacing_) elementAfter_ = InlineGapCloser::ElementOf(RegionStart(region->begin, region->end));
             FreeStretch(at, region->begin, midLine, true);
+            elementBefore_ = elementAfter_;
             CopyRegion(region->begin, region->end);
             at = region->end;
             midLine = true;
         }
+        elementAfter_ = {};
         FreeStretch(at, bytes_.size(), midLine, false);
         if (flags_.Return && written_ > 0) Append("\r\n");
         out_.resize(written_);
@@ -121,7 +124,8 @@ private:
         }
         if (flags_.Return) {
             if (!joinAtSplit_) n = LineEndsToSpacesIn(s, n);
-            n = keepSpacing_ ? gaps_.Close(s, n) : CloseTagGaps(s, n);
+            n = keepSpacing_ ? gaps_.Close(s, n, startsMidLine ? elementBefore_ : std::string_view(), elementAfter_)
+                             : CloseTagGaps(s, n);
         }
         written_ = outBegin + n;
     }
@@ -144,8 +148,7 @@ private:
     // The region as it is, but each line end (as the split rule finds them) as CR LF.
     void CopyRegion(std::size_t begin, std::size_t end)
     {
-        // Enough of the region to name its element.
-        if (keepSpacing_) gaps_.SeeRegion(bytes_.substr(begin, std::min<std::size_t>(end - begin, 256)));
+        if (keepSpacing_) gaps_.SeeRegion(RegionStart(begin, end));
         char* d = Room(2 * (end - begin));
         std::size_t wrote = 0;
         for (std::size_t i = begin; i < end; ++i) {
@@ -159,6 +162,12 @@ private:
             d[wrote++] = '\n';
         }
         written_ += wrote;
+    }
+
+    // Enough of a region to name its element.
+    std::string_view RegionStart(std::size_t begin, std::size_t end) const
+    {
+        return bytes_.substr(begin, std::min<std::size_t>(end - begin, 256));
     }
 
     void Append(std::string_view text)
@@ -181,6 +190,8 @@ private:
     bool joinAtSplit_;
     bool keepSpacing_;
     InlineGapCloser gaps_;
+    // The kept elements around the stretch being worked on, with spacing.
+    std::string_view elementBefore_, elementAfter_;
     std::string out_;
     std::size_t written_ = 0;
 };

@@ -55,16 +55,25 @@ TEST_P(SpacingTable, KeepsVisibleSpaces)
 INSTANTIATE_TEST_SUITE_P(Pages, SpacingTable, ::testing::ValuesIn(kSpacingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The head lasts across kept regions, and a region that cannot stand in a
-// head begins the body; next to a region nothing is joined, as before.
+// Kept elements are neighbours like any other: the head lasts across them,
+// one that cannot stand in a head begins the body, and the space beside one
+// goes unless both sides are inline. Kept comments keep their spaces.
 TEST(Spacing, WorksAroundKeptRegions)
 {
     const KeepSet all = KeepSet::All();
-    EXPECT_EQ(OptimizeTextKeeping("<head> <style>b{}</style> <link> </head>\n<b>x</b> <b>y</b>", ActionFlags::all(),
-                                  all, LineEnds::Auto),
-              "<head> <style>b{}</style> <link></head><b>x</b> <b>y</b>");
-    EXPECT_EQ(OptimizeTextKeeping("<pre>p</pre>\n<b>x</b> <b>y</b>", ActionFlags::all(), all, LineEnds::Auto),
-              "<pre>p</pre> <b>x</b> <b>y</b>");
+    const ActionFlags five = ActionFlags::all();
+    EXPECT_EQ(OptimizeTextKeeping("<head> <style>b{}</style> <link> </head>\n<b>x</b> <b>y</b>", five, all,
+                                  LineEnds::Auto),
+              "<head><style>b{}</style><link></head><b>x</b> <b>y</b>");
+    EXPECT_EQ(OptimizeTextKeeping("<script>a()</script>\n<script>b()</script>", five, all, LineEnds::Auto),
+              "<script>a()</script><script>b()</script>");
+    EXPECT_EQ(OptimizeTextKeeping("<pre>p</pre>\n<b>x</b> <b>y</b>", five, all, LineEnds::Auto),
+              "<pre>p</pre><b>x</b> <b>y</b>");
+    EXPECT_EQ(OptimizeTextKeeping("<b>x</b> <code style='white-space:pre'>a  b</code> <script>c()</script> <b>y</b>",
+                                  five, all, LineEnds::Auto),
+              "<b>x</b> <code style='white-space:pre'>a  b</code> <script>c()</script> <b>y</b>");
+    EXPECT_EQ(OptimizeTextKeeping("<b>x</b> <!--noindex--> <b>y</b>", five, all, LineEnds::Auto),
+              "<b>x</b> <!--noindex--> <b>y</b>");
     EXPECT_EQ(OptimizeTextKeeping("<textarea>t</textarea> <b>x</b>", ActionFlags::all(),
                                   KeepSet().With(KeptKind::Spacing), LineEnds::Auto),
               "<textarea>t</textarea> <b>x</b>");

@@ -110,7 +110,7 @@ TEST(LineEnds, KeptRegionsAndWideFilesFollowTheFile)
 {
     const ActionFlags all = ActionFlags::all();
     EXPECT_EQ(Notation(OptimizeTextKeeping("<pre>\n a\n</pre>\n<p>\n", all, KeepSet::All(), LineEnds::Auto)),
-              "<pre>[LF][SP]a[LF]</pre>[SP]<p>[LF]");
+              "<pre>[LF][SP]a[LF]</pre><p>[LF]");
     EXPECT_EQ(Notation(OptimizeTextKeeping("<pre>\r\n a\r\n</pre>", all, KeepSet::All(), LineEnds::Auto)),
               "<pre>[CR][LF][SP]a[CR][LF]</pre>");
 
