@@ -1,6 +1,7 @@
 #include "InlineSpacing.h"
 
 #include "HtmlTokenizer.h"
+#include "WhiteSpaceRules.h"
 
 #include <algorithm>
 #include <array>
@@ -33,6 +34,30 @@ constexpr auto kNotInline = std::to_array<std::string_view>({
     "ul",      "xmp",
 });
 static_assert(std::ranges::is_sorted(kNotInline));
+
+// SVG's graphics and their helpers (SVG 2: only text content elements,
+// text and tspan, draw characters), so whitespace between them is not drawn.
+constexpr auto kSvgShapes = std::to_array<std::string_view>({
+    "circle", "clippath", "defs", "desc", "ellipse", "filter", "g", "line", "lineargradient", "marker", "mask",
+    "path", "pattern", "polygon", "polyline", "radialgradient", "rect", "stop", "symbol", "use",
+});
+static_assert(std::ranges::is_sorted(kSvgShapes));
+
+// Inline elements the user agent style sheet draws as nothing ("display:
+// none"; noscript's content is text when scripts run): whitespace between
+// two of them is only ever drawn as part of the whitespace around them.
+constexpr auto kHidden = std::to_array<std::string_view>({
+    "area", "noscript", "param", "rp", "script", "source", "style", "template", "track",
+});
+static_assert(std::ranges::is_sorted(kHidden));
+
+// Elements drawn as inline blocks ("display: inline-block": button, select,
+// meter, progress, marquee): a space just inside one starts or ends a line
+// of its own box, where it is not drawn.
+constexpr auto kInlineBlocks = std::to_array<std::string_view>({
+    "button", "marquee", "meter", "progress", "select",
+});
+static_assert(std::ranges::is_sorted(kInlineBlocks));
 
 // Elements that may stand in a page's head; any other start tag, and any
 // text, begins the body (the "in head" insertion mode of the HTML parser).
@@ -75,15 +100,90 @@ bool HoldsText(std::string_view gap)
     return false;
 }
 
+// True when `name`, in any letter case, is in the sorted table.
+template <std::size_t N>
+bool NameIn(const std::array<std::string_view, N>& sorted, std::string_view name)
+{
+    std::array<char, 16> buffer{};
+    if (name.size() > buffer.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) buffer[i] = AsciiLower(name[i]);
+    return Holds(sorted, std::string_view(buffer.data(), name.size()));
+}
+
+// What a token is to the spaces beside it.
+struct Neighbour {
+    bool present = false;    // a tag, a comment or a kept element; not text
+    bool comment = false;
+    bool hidden = false;     // drawn as nothing
+    bool opens = false;      // a start tag whose element goes on after it
+    bool closes = false;     // an end tag
+    bool dropsBefore = false, dropsAfter = false;  // a space on that side is not drawn
+};
+
+Neighbour TagNeighbour(std::string_view name, bool start, bool end)
+{
+    Neighbour n;
+    n.present = true;
+    const bool notInline = !IsInlineElement(name);
+    const bool inlineBlock = NameIn(kInlineBlocks, name);
+    n.hidden = NameIn(kHidden, name);
+    n.dropsBefore = notInline || (end && inlineBlock);
+    n.dropsAfter = notInline || (start && inlineBlock);
+    return n;
+}
+
+Neighbour TokenNeighbour(const HtmlToken& token)
+{
+    switch (token.kind) {
+    case HtmlToken::Kind::StartTag: {
+        Neighbour n = TagNeighbour(token.nameText, true, false);
+        n.opens = !IsVoidElement(token.nameText);
+        return n;
+    }
+    case HtmlToken::Kind::EndTag: {
+        Neighbour n = TagNeighbour(token.nameText, false, true);
+        n.closes = true;
+        return n;
+    }
+    case HtmlToken::Kind::RawElement: return TagNeighbour(token.nameText, true, true);
+    case HtmlToken::Kind::Comment: {
+        Neighbour n;
+        n.present = n.comment = true;
+        return n;
+    }
+    case HtmlToken::Kind::End: break;
+    }
+    return {};
+}
+
+// A kept element seen whole, start tag to end tag.
+Neighbour ElementNeighbour(std::string_view name)
+{
+    return name.empty() ? Neighbour{} : TagNeighbour(name, true, true);
+}
+
 } // namespace
 
 bool IsInlineElement(std::string_view name)
 {
-    std::array<char, 12> buffer{};
-    const std::string_view lower = Lowered(name, buffer);
-    if (lower.empty()) return !name.empty();
-    return !Holds(kNotInline, lower);
+    if (name.empty()) return false;
+    return !NameIn(kNotInline, name) && !NameIn(kSvgShapes, name);
 }
+
+namespace {
+
+// Whether the one space between `left` and `right` (either may be text,
+// Neighbour{}) goes. Two markup neighbours keep it only when both are inline
+// and not both hidden (and the comment rule of the plain "> <" holds); text
+// keeps it unless the markup beside it ends a line there.
+bool SpaceGoes(const Neighbour& left, const Neighbour& right, bool inHead)
+{
+    if (left.dropsAfter || right.dropsBefore) return true;
+    if (left.present && right.present) return inHead || left.comment || right.comment || (left.hidden && right.hidden);
+    return false;
+}
+
+} // namespace
 
 void InlineGapCloser::SeeStartTag(std::string_view name)
 {
@@ -105,53 +205,100 @@ std::string_view InlineGapCloser::ElementOf(std::string_view regionStart)
 void InlineGapCloser::SeeRegion(std::string_view regionStart)
 {
     const std::string_view element = ElementOf(regionStart);
-    if (!element.empty()) SeeStartTag(element);
+    if (element.empty()) return;  // a kept comment draws nothing
+    SeeStartTag(element);
+    const Neighbour markup = ElementNeighbour(element);
+    See(markup.hidden, markup.dropsAfter);
+}
+
+void InlineGapCloser::See(bool transparent, bool lineStartsAfter)
+{
+    // Drawn as nothing, or a start tag (whose element, if it is a box, holds
+    // what follows at the start of its own line), it leaves the last drawn
+    // space as it was; a line starts after a block, where a space is not
+    // drawn either. An end tag may close a box: what follows is drawn apart.
+    if (!transparent) spaceDrawn_ = lineStartsAfter;
 }
 
 std::size_t InlineGapCloser::Close(char* s, std::size_t n, std::string_view elementBefore,
                                    std::string_view elementAfter)
 {
-    // A lone space between two kept elements.
-    if (n == 1 && s[0] == ' ' && !elementBefore.empty() && !elementAfter.empty())
-        return inHead_ || !(IsInlineElement(elementBefore) && IsInlineElement(elementAfter)) ? 0 : 1;
-
     const std::string_view text(s, n);
-    HtmlTokenizer tokens(text);
     std::size_t write = 0;
-    std::size_t read = 0;         // bytes before `read` are settled
-    std::size_t previousEnd = 0;  // one past the last token
-    bool previousInline = true;   // the last token is an inline element
-    bool first = true;
+    std::size_t read = 0;  // bytes before `read` are settled
+    // Drops the byte at `at`, a space; calls come in increasing order, and
+    // bytes only ever move back, behind everything still to be read.
+    auto drop = [&](std::size_t at) {
+        const std::size_t keep = at - read;
+        if (write != read) std::memmove(s + write, s + read, keep);
+        write += keep;
+        read = at + 1;
+    };
+    // The bytes [from, to) between two pieces of markup (or the text's ends):
+    // a space at each end is judged with its markup neighbour, and one that
+    // follows a drawn space with nothing drawn between goes.
+    // Returns where a space it kept at its end stands, or npos.
+    constexpr std::size_t kNone = std::string_view::npos;
+    auto gap = [&](const Neighbour& left, std::size_t from, std::size_t to, const Neighbour& right,
+                   bool lastIsFree) -> std::size_t {
+        if (from == to) return kNone;
+        if (inHead_ && HoldsText(text.substr(from, to - from))) inHead_ = false;
+        if (to - from == 1) {
+            if (s[from] != ' ' || !lastIsFree) return kNone;
+            if (SpaceGoes(left, right, inHead_) || spaceDrawn_) {
+                drop(from);
+                return kNone;
+            }
+            spaceDrawn_ = true;
+            return from;
+        }
+        if (s[from] == ' ') {
+            if (SpaceGoes(left, Neighbour{}, inHead_) || spaceDrawn_) drop(from);
+            else spaceDrawn_ = true;
+        }
+        bool drawn = false;
+        for (std::size_t i = from; i < to && !drawn; ++i) drawn = !IsBlank(s[i]);
+        if (drawn) spaceDrawn_ = s[to - 1] == ' ' || s[to - 1] == '\t';
+        if (s[to - 1] != ' ' || !lastIsFree) return kNone;
+        if (SpaceGoes(Neighbour{}, right, inHead_) || (!drawn && spaceDrawn_)) {
+            drop(to - 1);
+            return kNone;
+        }
+        return to - 1;
+    };
+    auto blank = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i)
+            if (!IsBlank(s[i])) return false;
+        return true;
+    };
+
+    HtmlTokenizer tokens(text);
+    Neighbour previous = ElementNeighbour(elementBefore);  // the markup that ends at previousEnd
+    std::size_t previousEnd = 0;
+    // A space kept with only end tags and markup drawn as nothing after it
+    // so far: it ends a line, and goes, when a block comes next.
+    std::size_t trailing = kNone;
     for (HtmlToken token = tokens.Next(); token.kind != HtmlToken::Kind::End; token = tokens.Next()) {
-        const bool isTag = token.kind != HtmlToken::Kind::Comment;
-        const bool isInline = isTag && IsInlineElement(token.nameText);
-        // Bytes are only ever moved back, behind the tokens still to come.
-        if (inHead_ && HoldsText(text.substr(previousEnd, token.begin - previousEnd))) inHead_ = false;
-        // In the head every gap goes, as in the plain rules (after a doctype too).
-        bool gap = token.begin >= 2 && s[token.begin - 1] == ' ' && s[token.begin - 2] == '>';
-        bool betweenTokens = previousEnd > 0 && token.begin - 1 == previousEnd;
-        if (first && token.begin == 1 && s[0] == ' ' && !elementBefore.empty()) {
-            gap = betweenTokens = true;
-            previousInline = IsInlineElement(elementBefore);
-        }
-        first = false;
-        if (gap && (inHead_ || (betweenTokens && !(previousInline && isInline)))) {
-            const std::size_t keep = token.begin - 1 - read;
-            if (write != read) std::memmove(s + write, s + read, keep);
-            write += keep;
-            read = token.begin;
-        }
+        const Neighbour current = TokenNeighbour(token);
+        const bool noText = blank(previousEnd, token.begin);
+        // Drops come in order: only while nothing after it went.
+        if (trailing != kNone && trailing >= read && current.dropsBefore && noText) drop(trailing);
+        const std::size_t kept = gap(previous, previousEnd, token.begin, current, true);
+        if (kept != kNone || !noText) trailing = kept;
+        if (!(current.closes || current.hidden || current.comment)) trailing = kNone;
+        See(current.hidden || current.comment || current.opens, current.dropsAfter);
         if (token.kind == HtmlToken::Kind::StartTag || token.kind == HtmlToken::Kind::RawElement)
             SeeStartTag(token.nameText);
+        previous = current;
         previousEnd = token.end;
-        previousInline = isInline;
     }
-    if (inHead_ && HoldsText(text.substr(previousEnd))) inHead_ = false;
-    const bool gapBeforeElement = !elementAfter.empty() && !first && n >= 2 && previousEnd == n - 1 &&
-                                  s[n - 1] == ' ' && s[n - 2] == '>' &&
-                                  (inHead_ || !(previousInline && IsInlineElement(elementAfter)));
+    // The text's last byte is judged only beside a kept element: at the end
+    // of the page it stands for the last line end.
+    const Neighbour after = ElementNeighbour(elementAfter);
+    if (trailing != kNone && trailing >= read && after.dropsBefore && blank(previousEnd, n)) drop(trailing);
+    gap(previous, previousEnd, n, after, after.present);
     if (write != read) std::memmove(s + write, s + read, n - read);
-    return write + (n - read) - (gapBeforeElement ? 1 : 0);
+    return write + (n - read);
 }
 
 } // namespace sveltra

@@ -39,7 +39,13 @@ public:
 
 private:
     void SeeStartTag(std::string_view name);
+    // Markup met: leaving the last drawn space as it was (`transparent`), or
+    // starting a line after it.
+    void See(bool transparent, bool lineStartsAfter);
     bool inHead_ = true;  // no content of the body seen yet
+    // The last thing drawn is a space (or a line start), so a space that
+    // follows with only markup drawn as nothing between would not be drawn.
+    bool spaceDrawn_ = true;
 };
 
 } // namespace sveltra

@@ -169,7 +169,7 @@ TEST(CliProgram, DashFiltersStandardInputThroughTheChosenActions)
 TEST(CliProgram, KeepLeavesRegionsAloneInFilesAndOnStandardInput)
 {
     const std::string page = "<p>  a  </p>\n<pre>\n  b  \n\n</pre>\n<script>x = 1 // c\ny()</script>\n";
-    const std::string kept = "<p> a </p><pre>\n  b  \n\n</pre><script>x = 1 // c\ny()</script>\n";
+    const std::string kept = "<p>a</p><pre>\n  b  \n\n</pre><script>x = 1 // c\ny()</script>\n";
     TempTree t;
     t.write("a.htm", page);
     t.write("b.htm", page);

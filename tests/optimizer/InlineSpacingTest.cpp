@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 namespace sveltra::test {
 namespace {
 
@@ -34,11 +37,26 @@ const SpacingCase kSpacingCases[] = {
     {"Head", "<!DOCTYPE html> <html> <head> <title>t</title> <script>s()</script> </head> <body> <b>x</b> <i>y</i>",
      "<!DOCTYPE html><html><head><title>t</title><script>s()</script></head><body><b>x</b> <i>y</i>"},
     {"TextStartsTheBody", "<meta charset=utf-8> <link rel=x> x <b>y</b> <i>z</i>",
-     "<meta charset=utf-8><link rel=x> x <b>y</b> <i>z</i>"},
+     "<meta charset=utf-8><link rel=x>x <b>y</b> <i>z</i>"},
+    // Two elements drawn as nothing, SVG's shapes, and just inside a button.
+    // Spaces on both sides of what is drawn as nothing are drawn as one.
+    {"ScriptsInARow", "<b>x</b>\n<script>a()</script>\n<template>t</template>\n<b>y</b>",
+     "<b>x</b> <script>a()</script><template>t</template><b>y</b>"},
+    {"TextAroundAScript", "x <script>a()</script> y <style>b{}</style>z", "x <script>a()</script>y <style>b{}</style>z"},
+    {"OnlyNothingBetweenTwoSpaces", "x <i></i> y",
+     "x <i></i> y"},
+    {"SvgShapes", "<svg> <g> <path d=x/> <text> <tspan>a</tspan> <tspan>b</tspan> </text> </g> </svg>",
+     "<svg><g><path d=x/><text><tspan>a</tspan> <tspan>b</tspan></text></g></svg>"},
+    {"InsideAButton", "<button> <span>a</span> </button> <button>\n  ok\n</button>",
+     "<button><span>a</span></button> <button>ok</button>"},
     {"InlineElementStartsTheBody", "<title>t</title> <span>a</span> <span>b</span>",
      "<title>t</title><span>a</span> <span>b</span>"},
-    // Text next to tags is never touched; a '>' or '<' of the text is text.
+    // Text next to an inline tag keeps its space; next to a block-level one
+    // the space starts or ends a line, where it is not drawn.
     {"TextNextToTags", "a\n<b>b</b>\nc\n", "a <b>b</b> c\n"},
+    {"TextNextToBlocks", "<p>\n  Hello,\n  <b>world</b>\n</p>\nafter\n<div>x <br> y</div>",
+     "<p>Hello, <b>world</b></p>after<div>x<br>y</div>"},
+    // A '>' or '<' of the text is text.
     {"TextMarkers", "<p>1 > <b>2</b> < 3</p>", "<p>1 > <b>2</b> < 3</p>"},
     {"SpaceInsideAttributeStays", "<a title=\"x > <y\">z</a>", "<a title=\"x > <y\">z</a>"},
 };
@@ -71,7 +89,7 @@ TEST(Spacing, WorksAroundKeptRegions)
               "<pre>p</pre><b>x</b> <b>y</b>");
     EXPECT_EQ(OptimizeTextKeeping("<b>x</b> <code style='white-space:pre'>a  b</code> <script>c()</script> <b>y</b>",
                                   five, all, LineEnds::Auto),
-              "<b>x</b> <code style='white-space:pre'>a  b</code> <script>c()</script> <b>y</b>");
+              "<b>x</b> <code style='white-space:pre'>a  b</code> <script>c()</script><b>y</b>");
     EXPECT_EQ(OptimizeTextKeeping("<b>x</b> <!--noindex--> <b>y</b>", five, all, LineEnds::Auto),
               "<b>x</b> <!--noindex--> <b>y</b>");
     EXPECT_EQ(OptimizeTextKeeping("<textarea>t</textarea> <b>x</b>", ActionFlags::all(),
@@ -96,6 +114,35 @@ TEST(Spacing, OnlyTheJoinTakesSpaces)
     noJoin.Return = false;
     EXPECT_EQ(OptimizeTextKeeping(page, noJoin, KeepSet().With(KeptKind::Spacing), LineEnds::Auto),
               OptimizeTextKeeping(page, noJoin, KeepSet(), LineEnds::Auto));
+}
+
+// On random pages spacing changes only spaces: every other byte is the plain
+// rules' (so nothing moves in or out of a tag), and no result outgrows its page.
+TEST(Spacing, TakesOnlySpacesOnRandomPages)
+{
+    const std::string pieces[] = {" ", " ", "  ", "\n", "\r\n", "\t", "<b>", "</b>", "<div>", "</div>", "<br>",
+                                  "<script>x</script>", "<pre> a </pre>", "<!-- c -->", "<!--[if IE]>i<![endif]-->",
+                                  "<head>", "<title>t</title>", "<body>", "<button>", "</button>", "<g>", "word",
+                                  "<i class=\"a > b\">", "<span style=\"white-space:pre\"> s </span>", "> <", "<"};
+    auto withoutSpaces = [](std::string text) {
+        std::erase(text, ' ');
+        return text;
+    };
+    std::mt19937 rng(20);
+    for (int i = 0; i < 4000; ++i) {
+        std::string page;
+        for (std::size_t n = rng() % 40; n > 0; --n) page += pieces[rng() % std::size(pieces)];
+        for (const KeepSet keep : {KeepSet(), KeepSet::Regions()}) {
+            for (const unsigned mask : {16u, 17u, 19u, 31u}) {  // always joined
+                const ActionFlags flags = FlagsFromMask(mask);
+                const std::string plain = OptimizeTextKeeping(page, flags, keep, LineEnds::Auto);
+                const std::string spaced = OptimizeTextKeeping(page, flags, keep.With(KeptKind::Spacing), LineEnds::Auto);
+                ASSERT_EQ(Notation(withoutSpaces(spaced)), Notation(withoutSpaces(plain)))
+                    << FlagNames(flags) << "\n  page: " << Notation(page);
+                ASSERT_LE(spaced.size(), page.size()) << Notation(page);
+            }
+        }
+    }
 }
 
 TEST(Spacing, InlineTableFollowsTheRenderingRules)
