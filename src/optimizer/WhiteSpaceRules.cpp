@@ -127,8 +127,10 @@ static_assert(std::ranges::is_sorted(kVoidElements));
 
 bool IsVoidElement(std::string_view name)
 {
-    if (name.size() > 8) return false;
-    return std::binary_search(kVoidElements.begin(), kVoidElements.end(), std::string_view(Lower(name)));
+    std::array<char, 8> lower{};
+    if (name.size() > lower.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) lower[i] = AsciiLower(name[i]);
+    return std::binary_search(kVoidElements.begin(), kVoidElements.end(), std::string_view(lower.data(), name.size()));
 }
 
 bool DeclaresKeptWhiteSpace(std::string_view declarations)
@@ -277,9 +279,10 @@ bool KeptWhiteSpace::Matches(const Selector& selector, std::string_view lowerNam
 
 bool KeptWhiteSpace::Keeps(std::string_view name, std::string_view tag) const
 {
+    if (anyElement_) return true;
     const WhiteSpaceAttributes attributes = ReadWhiteSpaceAttributes(tag);
     if (!attributes.style.empty() && DeclaresKeptWhiteSpace(attributes.style)) return true;
-    if (anyElement_) return true;
+    if (byTag_.empty() && byId_.empty() && byClass_.empty()) return false;
     const std::string lowerName = Lower(name);
     auto anyMatches = [&](const std::vector<Selector>& selectors) {
         return std::any_of(selectors.begin(), selectors.end(), [&](const Selector& selector) {
