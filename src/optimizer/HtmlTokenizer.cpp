@@ -76,9 +76,17 @@ std::size_t TagNameEnd(std::string_view s, std::size_t from)
 // does not end the tag, and a quote only opens a value right after '='.
 std::size_t TagEnd(std::string_view s, std::size_t from)
 {
+    const std::size_t nameEnd = TagNameEnd(s, from);
+    // Without a quote before the first '>', nothing can hide that '>'.
+    const std::size_t gt = Find(s, '>', nameEnd);
+    if (gt != kNone) {
+        std::size_t i = nameEnd;
+        while (i < gt && s[i] != '"' && s[i] != '\'') ++i;
+        if (i == gt) return gt + 1;
+    }
     enum class State { BeforeName, Name, AfterName, BeforeValue, Unquoted };
     State state = State::BeforeName;
-    for (std::size_t i = TagNameEnd(s, from); i < s.size(); ++i) {
+    for (std::size_t i = nameEnd; i < s.size(); ++i) {
         const char c = s[i];
         if (c == '>') return i + 1;
         switch (state) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace sveltra {
@@ -67,19 +68,76 @@ constexpr auto kHeadElements = std::to_array<std::string_view>({
 });
 static_assert(std::ranges::is_sorted(kHeadElements));
 
-// The name in lower case in `buffer`, or empty when it is too long to be
-// one of the names above.
-std::string_view Lowered(std::string_view name, std::array<char, 12>& buffer)
+// The tables above as one index: each name, lower case, packed into two
+// words and sorted, so that a tag's name is looked up with a few integer
+// comparisons.
+enum NameFlag : unsigned {
+    kNotInlineFlag = 1,    // kNotInline and kSvgShapes
+    kHiddenFlag = 2,
+    kInlineBlockFlag = 4,
+    kHeadFlag = 8,
+    kVoidFlag = 16,
+};
+
+struct NameKey {
+    std::uint64_t high = 0, low = 0;
+    constexpr auto operator<=>(const NameKey&) const = default;
+};
+
+// False when the name is longer than any in the tables.
+constexpr bool KeyOf(std::string_view name, NameKey& key)
 {
-    if (name.size() > buffer.size()) return {};
-    for (std::size_t i = 0; i < name.size(); ++i) buffer[i] = AsciiLower(name[i]);
-    return {buffer.data(), name.size()};
+    if (name.size() > 16 || name.empty()) return false;
+    key = {};
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<std::uint64_t>(static_cast<unsigned char>(AsciiLower(name[i])));
+        if (i < 8) key.high |= c << (8 * (7 - i));
+        else key.low |= c << (8 * (15 - i));
+    }
+    return true;
 }
 
-template <std::size_t N>
-bool Holds(const std::array<std::string_view, N>& sorted, std::string_view name)
+struct NameEntry {
+    NameKey key;
+    unsigned flags = 0;
+};
+
+constexpr std::size_t kIndexSize =
+    kNotInline.size() + kSvgShapes.size() + kHidden.size() + kInlineBlocks.size() + kHeadElements.size() +
+    kVoidElements.size();
+
+constexpr std::array<NameEntry, kIndexSize> MakeIndex()
 {
-    return std::binary_search(sorted.begin(), sorted.end(), name);
+    std::array<NameEntry, kIndexSize> index{};
+    std::size_t at = 0;
+    auto add = [&](const auto& names, unsigned flag) {
+        for (const std::string_view name : names) {
+            KeyOf(name, index[at].key);
+            index[at++].flags = flag;
+        }
+    };
+    add(kNotInline, kNotInlineFlag);
+    add(kSvgShapes, kNotInlineFlag);
+    add(kHidden, kHiddenFlag);
+    add(kInlineBlocks, kInlineBlockFlag);
+    add(kHeadElements, kHeadFlag);
+    add(kVoidElements, kVoidFlag);
+    std::sort(index.begin(), index.end(), [](const NameEntry& a, const NameEntry& b) { return a.key < b.key; });
+    return index;
+}
+
+constexpr std::array<NameEntry, kIndexSize> kIndex = MakeIndex();
+
+// The flags of the element `name` (any letter case); 0 for an unknown one.
+unsigned FlagsOf(std::string_view name)
+{
+    NameKey key;
+    if (!KeyOf(name, key)) return 0;
+    auto at = std::lower_bound(kIndex.begin(), kIndex.end(), key,
+                               [](const NameEntry& entry, const NameKey& k) { return entry.key < k; });
+    unsigned flags = 0;
+    for (; at != kIndex.end() && at->key == key; ++at) flags |= at->flags;
+    return flags;
 }
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
@@ -100,16 +158,6 @@ bool HoldsText(std::string_view gap)
     return false;
 }
 
-// True when `name`, in any letter case, is in the sorted table.
-template <std::size_t N>
-bool NameIn(const std::array<std::string_view, N>& sorted, std::string_view name)
-{
-    std::array<char, 16> buffer{};
-    if (name.size() > buffer.size()) return false;
-    for (std::size_t i = 0; i < name.size(); ++i) buffer[i] = AsciiLower(name[i]);
-    return Holds(sorted, std::string_view(buffer.data(), name.size()));
-}
-
 // What a token is to the spaces beside it.
 struct Neighbour {
     bool present = false;    // a tag, a comment or a kept element; not text
@@ -120,13 +168,13 @@ struct Neighbour {
     bool dropsBefore = false, dropsAfter = false;  // a space on that side is not drawn
 };
 
-Neighbour TagNeighbour(std::string_view name, bool start, bool end)
+Neighbour TagNeighbour(std::string_view name, bool start, bool end, unsigned flags)
 {
     Neighbour n;
     n.present = true;
-    const bool notInline = !IsInlineElement(name);
-    const bool inlineBlock = NameIn(kInlineBlocks, name);
-    n.hidden = NameIn(kHidden, name);
+    const bool notInline = (flags & kNotInlineFlag) != 0 || name.empty();
+    const bool inlineBlock = (flags & kInlineBlockFlag) != 0;
+    n.hidden = (flags & kHiddenFlag) != 0;
     n.dropsBefore = notInline || (end && inlineBlock);
     n.dropsAfter = notInline || (start && inlineBlock);
     return n;
@@ -136,16 +184,17 @@ Neighbour TokenNeighbour(const HtmlToken& token)
 {
     switch (token.kind) {
     case HtmlToken::Kind::StartTag: {
-        Neighbour n = TagNeighbour(token.nameText, true, false);
-        n.opens = !IsVoidElement(token.nameText);
+        const unsigned flags = FlagsOf(token.nameText);
+        Neighbour n = TagNeighbour(token.nameText, true, false, flags);
+        n.opens = (flags & kVoidFlag) == 0;
         return n;
     }
     case HtmlToken::Kind::EndTag: {
-        Neighbour n = TagNeighbour(token.nameText, false, true);
+        Neighbour n = TagNeighbour(token.nameText, false, true, FlagsOf(token.nameText));
         n.closes = true;
         return n;
     }
-    case HtmlToken::Kind::RawElement: return TagNeighbour(token.nameText, true, true);
+    case HtmlToken::Kind::RawElement: return TagNeighbour(token.nameText, true, true, FlagsOf(token.nameText));
     case HtmlToken::Kind::Comment: {
         Neighbour n;
         n.present = n.comment = true;
@@ -159,15 +208,14 @@ Neighbour TokenNeighbour(const HtmlToken& token)
 // A kept element seen whole, start tag to end tag.
 Neighbour ElementNeighbour(std::string_view name)
 {
-    return name.empty() ? Neighbour{} : TagNeighbour(name, true, true);
+    return name.empty() ? Neighbour{} : TagNeighbour(name, true, true, FlagsOf(name));
 }
 
 } // namespace
 
 bool IsInlineElement(std::string_view name)
 {
-    if (name.empty()) return false;
-    return !NameIn(kNotInline, name) && !NameIn(kSvgShapes, name);
+    return !name.empty() && (FlagsOf(name) & kNotInlineFlag) == 0;
 }
 
 namespace {
@@ -188,9 +236,7 @@ bool SpaceGoes(const Neighbour& left, const Neighbour& right, bool inHead)
 void InlineGapCloser::SeeStartTag(std::string_view name)
 {
     if (!inHead_) return;
-    std::array<char, 12> buffer{};
-    const std::string_view lower = Lowered(name, buffer);
-    if (lower.empty() || !Holds(kHeadElements, lower)) inHead_ = false;
+    if ((FlagsOf(name) & kHeadFlag) == 0) inHead_ = false;
 }
 
 std::string_view InlineGapCloser::ElementOf(std::string_view regionStart)

@@ -92,8 +92,8 @@ std::optional<KeptRegion> KeptRegionFinder::Next()
         case HtmlToken::Kind::StartTag:
             if (!keep_.Has(KeptKind::Pre)) break;
             if (token.name == TagName::Pre) return Region(token.begin, ElementEnd(token.nameText));
-            if (!IsVoidElement(token.nameText) &&
-                whiteSpace_.Keeps(token.nameText, text_.substr(token.begin, token.end - token.begin)))
+            if (whiteSpace_.Keeps(token.nameText, text_.substr(token.begin, token.end - token.begin)) &&
+                !IsVoidElement(token.nameText))
                 return Region(token.begin, ElementEnd(token.nameText));
             break;
         case HtmlToken::Kind::EndTag: break;

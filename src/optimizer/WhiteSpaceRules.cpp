@@ -117,11 +117,16 @@ bool HasClass(std::string_view classes, std::string_view name)
     return false;
 }
 
-constexpr auto kVoidElements = std::to_array<std::string_view>({
-    "area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr", "img", "input", "keygen", "link",
-    "meta", "param", "source", "track", "wbr",
-});
 static_assert(std::ranges::is_sorted(kVoidElements));
+
+// True when "style" stands in `tag` in any letter case.
+bool HasStyleWord(std::string_view tag)
+{
+    for (std::size_t at = tag.find_first_of("sS", 1); at != std::string_view::npos && at + 5 <= tag.size();
+         at = tag.find_first_of("sS", at + 1))
+        if (EqualsIgnoringCase(tag.substr(at, 5), "style")) return true;
+    return false;
+}
 
 } // namespace
 
@@ -280,9 +285,12 @@ bool KeptWhiteSpace::Matches(const Selector& selector, std::string_view lowerNam
 bool KeptWhiteSpace::Keeps(std::string_view name, std::string_view tag) const
 {
     if (anyElement_) return true;
+    const bool noRules = byTag_.empty() && byId_.empty() && byClass_.empty();
+    // Most tags name no style at all: then, without rules, nothing is read.
+    if (noRules && !HasStyleWord(tag)) return false;
     const WhiteSpaceAttributes attributes = ReadWhiteSpaceAttributes(tag);
     if (!attributes.style.empty() && DeclaresKeptWhiteSpace(attributes.style)) return true;
-    if (byTag_.empty() && byId_.empty() && byClass_.empty()) return false;
+    if (noRules) return false;
     const std::string lowerName = Lower(name);
     auto anyMatches = [&](const std::vector<Selector>& selectors) {
         return std::any_of(selectors.begin(), selectors.end(), [&](const Selector& selector) {

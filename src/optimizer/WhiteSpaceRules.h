@@ -5,6 +5,7 @@
 // selects them by tag, class or id. Linked style sheets and styles set by
 // scripts are not seen.
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -52,6 +53,13 @@ private:
     // Each selector filed under its id, else its first class, else its tag.
     std::unordered_map<std::string, std::vector<Selector>> byId_, byClass_, byTag_;
     bool anyElement_ = false;  // "*" or a compound of "*" and pseudo-classes
+};
+
+// The elements that have no end tag, sorted (HTML: "void elements", plus the
+// obsolete ones browsers still treat so).
+inline constexpr std::array<std::string_view, 18> kVoidElements{
+    "area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr", "img", "input", "keygen", "link",
+    "meta", "param", "source", "track", "wbr",
 };
 
 // True for the elements that have no end tag (br, img, input ...).
