@@ -1,6 +1,7 @@
 #pragma once
 // The join action's "> <" to "><", but leaving the space where a browser
-// shows it: between two neighbours that are both inline content.
+// draws it (between two neighbours that are both inline content), and
+// taking the spaces beside tags that no browser draws.
 
 #include <cstddef>
 #include <string_view>
@@ -18,14 +19,20 @@ bool IsInlineElement(std::string_view name);
 // regions between them), and closes its tag gaps.
 class InlineGapCloser {
 public:
-    // In place on s[0, n), one line of joined text: every "> <" whose '>'
-    // ends a tag or comment and whose '<' starts one becomes "><", unless
-    // both are inline elements (start or end tags) and the page's body has
-    // begun: there the space shows, so it stays. A '>' or '<' that is text
-    // is inline content. `elementBefore` and `elementAfter` name the kept
-    // elements (empty for none, and for kept comments, which are left alone)
-    // right before and after the text, so that a space at its edge is judged
-    // with them as neighbours. Returns the new size. Linear.
+    // In place on s[0, n), one line of joined text; only spaces beside tags
+    // and comments ever go. The space of "> <" between two tags or comments
+    // goes unless both are inline elements, not both drawn as nothing, and
+    // the page's body has begun. A space between a tag and text goes when
+    // the tag is not inline, or is just inside an inline block (button). A
+    // space also goes when it would fold into a space drawn before it (or a
+    // line start) with only elements drawn as nothing, comments and start
+    // tags between, and when it ends a line: only end tags and such elements
+    // between it and a block-level tag. A '>' or '<' that is text is inline
+    // content. `elementBefore` and `elementAfter` name the kept elements
+    // (empty for none, and for kept comments, whose spaces stay) right before
+    // and after the text, so that a space at its edge is judged with them as
+    // neighbours; the text's last byte is judged only beside one. Returns the
+    // new size. Linear.
     std::size_t Close(char* s, std::size_t n, std::string_view elementBefore = {},
                       std::string_view elementAfter = {});
 
