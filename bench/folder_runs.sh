@@ -3,7 +3,8 @@
 # side by side in one run (best of RUNS each), printed as ratios.
 #   bench/folder_runs.sh CLI WORKDIR [SOURCE_PAGES_DIR]
 # With WINDOW=path/to/optimize_all the window's "optimize all" is timed on the
-# 10,000 pages too; with MANY=1 also 100,000 small files (one run each).
+# 10,000 pages too; with MANY=1 also 100,000 small files (one run each); with
+# OUTPUT_ONLY=1 only the run to another folder (-o).
 # Folders: 10,000 pages of 4 KB cut from real pages (or generated ones when no
 # source folder is given), and the source folder itself.
 set -euo pipefail
@@ -50,6 +51,25 @@ compare() {  # name folder [sveltra-cli options]
   rm -rf "$work/cp" "$work/run"
 }
 
+# --output: the results go to a new folder; nothing is freed, so beside
+# cp -r + sync only.
+compare_output() {  # name folder
+  local name="$1" folder="$2"
+  local best_cp="" best_cli=""
+  for _ in $(seq "$runs"); do
+    rm -rf "$work/cp" "$work/out"; sync
+    local a b
+    a=$(seconds sh -c 'cp -r "$1" "$2" && sync' sh "$folder" "$work/cp")
+    rm -rf "$work/cp"; sync
+    b=$(seconds "$cli" --mask '*' -o "$work/out" "$folder")
+    best_cp=$(awk -v a="$a" -v b="$best_cp" 'BEGIN { print (b == "" || a < b) ? a : b }')
+    best_cli=$(awk -v a="$b" -v b="$best_cli" 'BEGIN { print (b == "" || a < b) ? a : b }')
+  done
+  awk -v n="$name" -v c="$best_cp" -v s="$best_cli" \
+    'BEGIN { d = c > 0 ? c : 0.01; printf "%-28s cp -r + sync %6.2f s   sveltra-cli -o %6.2f s   ratio %.1f\n", n, c, s, s / d }'
+  rm -rf "$work/cp" "$work/out"
+}
+
 # The same pages as a tree: 100 folders of 100 pages, two levels deep.
 if [ ! -d "$work/tree-4k" ]; then
   for i in $(seq 0 99); do
@@ -58,7 +78,7 @@ if [ ! -d "$work/tree-4k" ]; then
   done
 fi
 
-compare "10,000 pages of 4 KB" "$work/pages-4k"
+[ -z "${OUTPUT_ONLY:-}" ] && compare "10,000 pages of 4 KB" "$work/pages-4k"
 if [ -n "${WINDOW:-}" ]; then
   best=""
   for _ in $(seq "$runs"); do
@@ -69,7 +89,9 @@ if [ -n "${WINDOW:-}" ]; then
   printf '%-28s optimize all in the window %6.2f s\n' "the same, through the window" "$best"
   rm -rf "$work/run"
 fi
-compare "the same as a tree, -r" "$work/tree-4k" -r
+[ -z "${OUTPUT_ONLY:-}" ] && compare "the same as a tree, -r" "$work/tree-4k" -r
+compare_output "10,000 pages to -o" "$work/pages-4k"
+[ -n "${OUTPUT_ONLY:-}" ] && exit 0
 [ -n "$pages" ] && compare "$(ls "$pages" | wc -l) real pages" "$pages"
 if [ "${MANY:-}" = 1 ]; then
   if [ ! -d "$work/many" ]; then

@@ -6,10 +6,7 @@
 #include "FolderTree.h"
 #include "PlatformErrors.h"
 #include "ShownPath.h"
-
-#include <cerrno>
-
-#include <sys/stat.h>
+#include "SystemFiles.h"
 
 namespace sveltra::cli {
 namespace {
@@ -28,20 +25,20 @@ public:
     void Visit(const FolderRef& folder, const std::string&, std::vector<ListedFile>) override
     {
         for (const auto& [text, piece] : pieces_) {
-            if (OpenFolderBeneath(folder->fd.get(), piece.folder).get() >= 0 || errno != ELOOP) continue;
+            if (OpenFolderBeneath(folder->handle, piece.folder).kind() != os::ErrorKind::IsLink) continue;
             // Which name on the way is the link: the shortest part that meets it.
             std::string part;
             for (std::size_t start = 0; start <= piece.folder.size();) {
                 std::size_t end = piece.folder.find('/', start);
                 if (end == std::string::npos) end = piece.folder.size();
                 part = piece.folder.substr(0, end);
-                if (OpenFolderBeneath(folder->fd.get(), part).get() < 0) break;
+                if (!OpenFolderBeneath(folder->handle, part)) break;
                 start = end + 1;
             }
             throw LinkedPiece{text, FullPathInFolder(folder->path, part)};
         }
     }
-    void Unreadable(const std::string&, int) override {} // the run reports it
+    void Unreadable(const std::string&, const os::IoStatus&) override {} // the run reports it
 
 private:
     std::vector<std::pair<std::string, MaskPiece>> pieces_;
@@ -64,8 +61,9 @@ std::optional<std::string> MaskProblem(std::string_view mask, const std::vector<
 
     LinkFinder finder(std::move(pieces));
     for (const std::string& path : paths) {
-        struct stat info {};
-        if (path == "-" || ::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) continue;
+        if (path == "-") continue;
+        const os::Result<os::FileInfo> info = os::StatPath(path, os::Follow::Yes);
+        if (!info || !info->IsFolder()) continue;
         try {
             // An empty mask: only the folders matter here.
             WalkFolderTree(path, "", recursive, finder);

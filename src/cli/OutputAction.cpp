@@ -5,11 +5,11 @@
 #include "FileAction.h"
 #include "FolderListing.h"
 #include "OutputBatch.h"
+#include "OrderedReport.h"
 #include "OutputFolders.h"
 #include "PlatformErrors.h"
 #include "ShownPath.h"
 
-#include <deque>
 #include <exception>
 #include <map>
 #include <stdexcept>
@@ -69,7 +69,7 @@ public:
 private:
     // How a file ended, kept until every file before it has ended too.
     struct Event {
-        enum Kind { Waiting, Saved, Link, Vanished, Failed } kind;
+        enum Kind { Saved, Link, Vanished, Failed } kind;
         std::string path;
         std::uint64_t before = 0, after = 0;
         std::exception_ptr error;
@@ -91,10 +91,10 @@ private:
         if (!StaysBelow(outRelative))
             throw std::runtime_error("lies outside the folder read, so it has no place below " +
                                      ShownPath(folders_.Root()));
-        const OutputBatch::Source source{file.Loaded().st_dev, file.Loaded().st_ino};
+        const OutputBatch::Source source = file.Loaded().id;
         // Two inputs must not end in one output file.
         const auto [claimed, fresh] = claimed_.try_emplace(outRelative, source);
-        if (!fresh && (claimed->second.device != source.device || claimed->second.inode != source.inode))
+        if (!fresh && claimed->second != source)
             throw std::runtime_error(ShownPath(outPath) + " already holds the result of another input");
 
         const std::size_t slash = outRelative.rfind('/');
@@ -114,69 +114,64 @@ private:
             before = bytes.size();
             result = optimize_(bytes);
         }
-        events_.push_back({Event::Waiting, file.Path(), before, result.size(), nullptr});
+        events_.Wait(Event{Event::Saved, file.Path(), before, result.size(), nullptr});
         try {
-            batch_.Write(folder, outRelative.substr(slash + 1), outPath, result, file.Loaded().st_mode, source);
+            batch_.Write(folder, outRelative.substr(slash + 1), outPath, result, file.Loaded().permissions, source);
         } catch (...) {
             // Not pending in the batch: it fails in its turn.
-            for (auto it = events_.rbegin(); it != events_.rend(); ++it) {
-                if (it->kind == Event::Waiting) {
-                    *it = {Event::Failed, file.Path(), 0, 0, std::current_exception()};
-                    break;
-                }
-            }
+            events_.SettleLast([&](std::optional<Event>& event) {
+                event = Event{Event::Failed, file.Path(), 0, 0, std::current_exception()};
+            });
             TellReady();
         }
     }
 
     void Tell(Event event)
     {
-        events_.push_back(std::move(event));
+        events_.Add(std::move(event));
         TellReady();
     }
 
     // The batch tells its files in order, and they are the waiting events in order.
-    void Written(const std::string&, std::uint64_t) override { NextWaiting().kind = Event::Saved; }
+    void Written(const std::string&, std::uint64_t) override { Settle([](Event&) {}); }
     void Failed(const std::string& outPath, std::exception_ptr error) override
     {
-        Event& event = NextWaiting();
-        event.kind = Event::Failed;
-        try {
-            std::rethrow_exception(error);
-        } catch (const EPlatformError&) {
-            event.error = error; // names the output file already
-        } catch (const std::exception& e) {
-            event.error = std::make_exception_ptr(std::runtime_error(ShownPath(outPath) + ": " + e.what()));
-        }
+        Settle([&](Event& event) {
+            event.kind = Event::Failed;
+            try {
+                std::rethrow_exception(error);
+            } catch (const EPlatformError&) {
+                event.error = error; // names the output file already
+            } catch (const std::exception& e) {
+                event.error = std::make_exception_ptr(std::runtime_error(ShownPath(outPath) + ": " + e.what()));
+            }
+        });
     }
 
-    Event& NextWaiting()
+    template <typename Change>
+    void Settle(Change change)
     {
-        for (Event& event : events_)
-            if (event.kind == Event::Waiting) return event;
-        throw std::logic_error("output batch told of a file it was not given");
+        if (!events_.SettleFirst([&](std::optional<Event>& event) { change(*event); }))
+            throw std::logic_error("output batch told of a file it was not given");
     }
 
     void TellReady()
     {
-        while (!events_.empty() && events_.front().kind != Event::Waiting) {
-            const Event event = std::move(events_.front());
-            events_.pop_front();
+        events_.TellReady([this](const Event& event) {
             switch (event.kind) {
             case Event::Saved: report_.Saved(event.path, event.before, event.after); break;
             case Event::Link: report_.PassedOver(event.path); break;
             case Event::Vanished: report_.Vanished(event.path); break;
             case Event::Failed: report_.Failed(event.path, event.error); break;
-            case Event::Waiting: break;
             }
-        }
+        });
     }
 
     TextOptimizer optimize_;
     RunReport& report_;
     OutputFolders folders_;
     OutputBatch batch_;
-    std::deque<Event> events_;
+    OrderedReport<Event> events_;
     std::map<std::string, OutputBatch::Source> claimed_;
 };
 

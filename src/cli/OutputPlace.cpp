@@ -1,16 +1,12 @@
 #include "OutputPlace.h"
 
 #include "ShownPath.h"
-
-#include <cstdlib>
-#include <memory>
-
-#include <sys/stat.h>
+#include "SystemFiles.h"
 
 namespace sveltra::cli {
 namespace {
 
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+os::Result<os::FileInfo> Stat(const std::string& path) { return os::StatPath(path, os::Follow::Yes); }
 
 // `path` without its last name: "a/b" gives "a", "b" gives ".", "/b" gives "/".
 std::string ParentOf(std::string path)
@@ -24,24 +20,23 @@ std::string ParentOf(std::string path)
 // The nearest folder on `path` (itself or a parent by name) that exists.
 std::string NearestExisting(std::string path)
 {
-    struct stat info {};
-    for (int step = 0; step < 4096 && ::stat(path.c_str(), &info) != 0; ++step) path = ParentOf(path);
+    for (int step = 0; step < 4096 && !Stat(path); ++step) path = ParentOf(path);
     return path;
 }
 
 // True when the existing folder `path`, or one of the folders it lies in,
 // is `folder`. Parents are taken as the system sees them ("/.."), not by
 // the spelling of the path.
-bool LiesIn(std::string path, const struct stat& folder)
+bool LiesIn(std::string path, const os::FileInfo& folder)
 {
-    struct stat here {};
-    if (::stat(path.c_str(), &here) != 0) return false;
+    os::Result<os::FileInfo> here = Stat(path);
+    if (!here) return false;
     for (int depth = 0; depth < 1024; ++depth) {
-        if (SameFile(here, folder)) return true;
+        if (here->id == folder.id) return true;
         path += "/..";
-        struct stat parent {};
-        if (::stat(path.c_str(), &parent) != 0 || SameFile(parent, here)) return false; // the root
-        here = parent;
+        os::Result<os::FileInfo> parent = Stat(path);
+        if (!parent || parent->id == here->id) return false; // the root
+        here = std::move(parent);
     }
     return false;
 }
@@ -50,27 +45,28 @@ bool LiesIn(std::string path, const struct stat& folder)
 
 std::optional<std::string> OutputPlaceProblem(const std::string& output, const std::vector<std::string>& inputs)
 {
-    struct stat out {};
-    const bool outExists = ::stat(output.c_str(), &out) == 0;
-    if (outExists && !S_ISDIR(out.st_mode)) return "output " + QuotedPath(output) + " is not a folder";
+    const os::Result<os::FileInfo> out = Stat(output);
+    const bool outExists = out.ok();
+    if (outExists && !out->IsFolder()) return "output " + QuotedPath(output) + " is not a folder";
     const std::string outExisting = outExists ? output : NearestExisting(output);
 
     for (const std::string& input : inputs) {
-        struct stat in {};
-        if (input == "-" || ::stat(input.c_str(), &in) != 0) continue;
-        if (S_ISDIR(in.st_mode)) {
-            if (outExists && SameFile(out, in))
+        if (input == "-") continue;
+        const os::Result<os::FileInfo> in = Stat(input);
+        if (!in) continue;
+        if (in->IsFolder()) {
+            if (outExists && out->id == in->id)
                 return "output folder " + QuotedPath(output) + " is the input folder " + QuotedPath(input);
-            if (LiesIn(outExisting, in))
+            if (LiesIn(outExisting, *in))
                 return "output folder " + QuotedPath(output) + " lies inside the input folder " + QuotedPath(input);
-            if (outExists && LiesIn(input, out))
+            if (outExists && LiesIn(input, *out))
                 return "input folder " + QuotedPath(input) + " lies inside the output folder " + QuotedPath(output);
             continue;
         }
         if (!outExists) continue;
         // A file: the folder named in its path, and the one its links lead to.
-        std::unique_ptr<char, decltype(&std::free)> real(::realpath(input.c_str(), nullptr), &std::free);
-        if (LiesIn(ParentOf(input), out) || (real && LiesIn(ParentOf(real.get()), out)))
+        const os::Result<std::string> real = os::RealPath(input);
+        if (LiesIn(ParentOf(input), *out) || (real && LiesIn(ParentOf(*real), *out)))
             return "input " + QuotedPath(input) + " lies inside the output folder " + QuotedPath(output);
     }
     return std::nullopt;

@@ -27,9 +27,6 @@
 #include <set>
 #include <utility>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace sveltra::cli {
 namespace {
 
@@ -76,7 +73,7 @@ std::string LastName(std::string path)
 class FileCounter : public FolderTreeVisitor {
 public:
     void Visit(const FolderRef&, const std::string&, std::vector<ListedFile> files) override { count += files.size(); }
-    void Unreadable(const std::string&, int) override {}
+    void Unreadable(const std::string&, const os::IoStatus&) override {}
     std::uint64_t count = 0;
 };
 
@@ -128,8 +125,8 @@ private:
     {
         FileCounter counter;
         for (const std::string& path : options_.paths) {
-            struct stat info {};
-            if (path == "-" || ::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+            const os::Result<os::FileInfo> info = os::StatPath(path, os::Follow::Yes);
+            if (path == "-" || !info || !info->IsFolder()) {
                 ++counter.count;
                 continue;
             }
@@ -149,13 +146,12 @@ private:
             action_->Finish();
             return RunStandardStreams();
         }
-        struct stat info {};
-        if (::stat(path.c_str(), &info) != 0) {
-            const int error = errno;
+        const os::Result<os::FileInfo> info = os::StatPath(path, os::Follow::Yes);
+        if (!info) {
             action_->Finish();
-            return Fail(ShownPath(path) + ": " + std::strerror(error));
+            return Fail(ShownPath(path) + ": " + os::ErrorText(info.status()));
         }
-        if (S_ISDIR(info.st_mode)) return RunFolder(path);
+        if (info->IsFolder()) return RunFolder(path);
         action_->Named(path, LastName(path));
     }
 
@@ -198,10 +194,10 @@ private:
         }
     }
 
-    void Unreadable(const std::string& path, int error) override
+    void Unreadable(const std::string& path, const os::IoStatus& error) override
     {
         action_->Finish();
-        Fail(ShownPath(path) + ": " + std::strerror(error));
+        Fail(ShownPath(path) + ": " + os::ErrorText(error));
     }
 
     void RunStandardStreams()
@@ -251,7 +247,7 @@ private:
             return RecoveryText(ShownPath(left->path()), ShownPath(left->copy()));
         if (const auto* file = dynamic_cast<const EFileError*>(&e)) {
             std::string message = file->text() + " " + ShownPath(file->path());
-            if (file->reason() != 0) message += std::string(": ") + std::strerror(file->reason());
+            if (!file->reason().ok()) message += ": " + os::ErrorText(file->reason());
             return message;
         }
         return ShownPath(path) + ": " + e.what();
@@ -347,7 +343,7 @@ std::string ErrorLine(std::string_view message)
 
 RunEnvironment SystemEnvironment()
 {
-    return {[](std::FILE* stream) { return ::isatty(::fileno(stream)) == 1; }, SteadyClock()};
+    return {[](std::FILE* stream) { return os::IsTerminal(stream); }, SteadyClock()};
 }
 
 int RunCli(const std::vector<std::string>& args, std::FILE* in, std::FILE* out, std::FILE* err)

@@ -1,7 +1,7 @@
 #include "Run.h"
+#include "SystemFiles.h"
 
 #include <clocale>
-#include <csignal>
 
 int main(int argc, char** argv)
 {
@@ -10,6 +10,6 @@ int main(int argc, char** argv)
     // Past a file-size limit a write fails with EFBIG and the run says
     // "Stream write error", for standard output as for files, instead of
     // the process dying with a partial output and no word.
-    std::signal(SIGXFSZ, SIG_IGN);
+    sveltra::os::FailWritesPastSizeLimit();
     return sveltra::cli::RunCli({argv + 1, argv + argc}, stdin, stdout, stderr);
 }

@@ -4,20 +4,25 @@
 // own in their place to see that every file is still told of. Each defaults
 // to the real call.
 
+#include "SystemFiles.h"
+
 #include <functional>
+#include <span>
 #include <thread>
 #include <utility>
-
-#include <unistd.h>
+#include <vector>
 
 namespace sveltra {
 
 struct BatchCalls {
-    // As fsync(2) on a file and on a folder, syncfs(2) on the file system
-    // that holds a file: 0, or -1 with errno set.
-    std::function<int(int fd)> flushFile = [](int fd) { return ::fsync(fd); };
-    std::function<int(int fd)> flushFolder = [](int fd) { return ::fsync(fd); };
-    std::function<int(int fd)> flushFileSystem = [](int fd) { return ::syncfs(fd); };
+    // The one flush of a group's files, for both batches: as
+    // os::FlushTogether, one status per file.
+    std::function<std::vector<os::IoStatus>(std::span<const os::HandleRef> files)> flushFiles =
+        [](std::span<const os::HandleRef> files) { return os::FlushTogether(files); };
+    // As os::FlushFolder.
+    std::function<os::IoStatus(os::HandleRef folder)> flushFolder = [](os::HandleRef folder) {
+        return os::FlushFolder(folder);
+    };
     // Runs `work` on a new thread; raises std::system_error when none starts.
     std::function<std::thread(std::function<void()> work)> startThread = [](std::function<void()> work) {
         return std::thread(std::move(work));

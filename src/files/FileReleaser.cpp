@@ -19,15 +19,15 @@ FileReleaser::~FileReleaser()
     for (std::thread& thread : threads_) thread.join();
 }
 
-void FileReleaser::Release(std::vector<FileDescriptor> files)
+void FileReleaser::Release(std::vector<os::Handle> files)
 {
     std::unique_lock lock(mutex_);
     if (threads_.empty()) {
         threads_.reserve(threadCount_);
         for (std::size_t i = 0; i < threadCount_; ++i) threads_.emplace_back(&FileReleaser::Work, this);
     }
-    for (FileDescriptor& file : files) {
-        if (file.get() < 0) continue;
+    for (os::Handle& file : files) {
+        if (!file.valid()) continue;
         space_.wait(lock, [this] { return queue_.size() < queuedLimit_; });
         queue_.push_back(std::move(file));
         work_.notify_one();
@@ -40,11 +40,11 @@ void FileReleaser::Work()
     for (;;) {
         work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
         if (queue_.empty()) return; // stopping, and nothing left
-        FileDescriptor file = std::move(queue_.front());
+        os::Handle file = std::move(queue_.front());
         queue_.pop_front();
         space_.notify_one();
         lock.unlock();
-        file.close();
+        (void)file.Close();
         lock.lock();
     }
 }

@@ -1,12 +1,12 @@
 #pragma once
-// Closes the descriptors of replaced files on threads of its own.
+// Closes the handles of replaced files on threads of its own.
 //
-// Closing the last descriptor of a file whose name was replaced frees its
+// Closing the last handle of a file whose name was replaced frees its
 // blocks. On a file system that discards freed blocks, each file then waits
 // on the device; the device takes those one after another, but several
 // waiting at once overlap each other and everything else the batch does.
 
-#include "FileDescriptor.h"
+#include "SystemFiles.h"
 
 #include <condition_variable>
 #include <cstddef>
@@ -19,15 +19,15 @@ namespace sveltra {
 
 class FileReleaser {
 public:
-    // At most `queued` descriptors wait to be closed; more make Release() wait.
+    // At most `queued` handles wait to be closed; more make Release() wait.
     FileReleaser(std::size_t threads, std::size_t queued);
     // Closes whatever is left, then stops the threads.
     ~FileReleaser();
     FileReleaser(const FileReleaser&) = delete;
     FileReleaser& operator=(const FileReleaser&) = delete;
 
-    // Hands the descriptors over to be closed.
-    void Release(std::vector<FileDescriptor> files);
+    // Hands the handles over to be closed.
+    void Release(std::vector<os::Handle> files);
 
 private:
     void Work();
@@ -37,7 +37,7 @@ private:
     std::mutex mutex_;
     std::condition_variable work_;  // something to close, or stopping
     std::condition_variable space_; // the queue shrank
-    std::deque<FileDescriptor> queue_;
+    std::deque<os::Handle> queue_;
     bool stopping_ = false;
     std::vector<std::thread> threads_; // started at the first release
 };

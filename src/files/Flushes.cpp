@@ -2,24 +2,16 @@
 
 #include "PlatformErrors.h"
 
-#include <cerrno>
-
 namespace sveltra {
 
-bool FlushNotSupported(int error)
+bool FlushFailed(const os::IoStatus& flushed)
 {
-    if (error == EINVAL || error == EROFS || error == ENOTSUP || error == ENOSYS) return true;
-#if EOPNOTSUPP != ENOTSUP // one value on Linux, two elsewhere
-    if (error == EOPNOTSUPP) return true;
-#endif
-    return false;
+    return !flushed.ok() && flushed.kind != os::ErrorKind::NotSupported;
 }
 
-bool FlushFailed(int result) { return result != 0 && !FlushNotSupported(errno); }
-
-void CheckFlush(int result)
+void CheckFlush(const os::IoStatus& flushed)
 {
-    if (FlushFailed(result)) throw EWriteError();
+    if (FlushFailed(flushed)) throw EWriteError();
 }
 
 } // namespace sveltra

@@ -4,19 +4,9 @@
 #include "FolderListing.h"
 #include "PlatformErrors.h"
 
-#include <cerrno>
-#include <memory>
 #include <utility>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 namespace sveltra {
-namespace {
-
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
-} // namespace
 
 MaskPiece SplitMaskPiece(std::string_view piece)
 {
@@ -49,35 +39,21 @@ std::optional<std::string> PieceLeavingFolder(std::string_view mask)
     return std::nullopt;
 }
 
-FileDescriptor OpenFolderBeneath(int baseFd, std::string_view folderPart)
+os::Result<os::Handle> OpenFolderBeneath(os::HandleRef base, std::string_view folderPart)
 {
-    if (folderPart.starts_with('/')) {
-        errno = EXDEV;
-        return FileDescriptor(-1);
-    }
-    // A descriptor of its own even for the folder itself, so that the caller
+    if (folderPart.starts_with('/')) return os::StatusOfKind(os::ErrorKind::Outside);
+    // A handle of its own even for the folder itself, so that the caller
     // may read it without moving the base's position.
-    FileDescriptor current(::openat(baseFd, ".", kFolderFlags));
-    for (std::size_t start = 0; current.get() >= 0 && start < folderPart.size();) {
+    os::Result<os::Handle> current = os::OpenFolderIn(base, ".", os::Follow::No);
+    for (std::size_t start = 0; current && start < folderPart.size();) {
         std::size_t end = folderPart.find('/', start);
         if (end == std::string_view::npos) end = folderPart.size();
         const std::string name(folderPart.substr(start, end - start));
         start = end + 1;
         if (name.empty() || name == ".") continue;
-        if (name == "..") {
-            errno = EXDEV;
-            return FileDescriptor(-1);
-        }
-        FileDescriptor next(::openat(current.get(), name.c_str(), kFolderFlags));
-        if (next.get() < 0) {
-            // O_NOFOLLOW with O_DIRECTORY says ENOTDIR for a link; say what it is.
-            const int error = errno;
-            struct stat info {};
-            const bool link =
-                ::fstatat(current.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
-            errno = link ? ELOOP : error;
-            return FileDescriptor(-1);
-        }
+        if (name == "..") return os::StatusOfKind(os::ErrorKind::Outside);
+        os::Result<os::Handle> next = os::OpenFolderIn(*current, name, os::Follow::No);
+        if (!next) return next.kind() == os::ErrorKind::IsLink ? os::StatusOfKind(os::ErrorKind::IsLink) : next.status();
         current = std::move(next);
     }
     return current;
@@ -85,12 +61,9 @@ FileDescriptor OpenFolderBeneath(int baseFd, std::string_view folderPart)
 
 FolderRef OpenFolderBeneath(const FolderRef& base, std::string_view folderPart)
 {
-    auto folder = std::make_shared<OpenFolder>(
-        OpenFolder{OpenFolderBeneath(base->fd.get(), folderPart),
-                   folderPart.empty() ? base->path : FullPathInFolder(base->path, folderPart),
-                   {}});
-    if (folder->fd.get() < 0 || ::fstat(folder->fd.get(), &folder->info) != 0) throw EInOutError(errno);
-    return folder;
+    os::Result<os::Handle> handle = OpenFolderBeneath(base->handle, folderPart);
+    if (!handle) throw EInOutError(handle.status());
+    return AdoptFolder(handle.take(), folderPart.empty() ? base->path : FullPathInFolder(base->path, folderPart));
 }
 
 } // namespace sveltra

@@ -1,10 +1,9 @@
 #pragma once
 // The folder part of a mask piece ("inc/*.htm"), resolved beneath the folder
-// being listed: one name at a time from that folder's open descriptor, never
+// being listed: one name at a time from that folder's open handle, never
 // through a symbolic link, never with ".." and never from the root, so that
 // a piece cannot reach outside the folder it is listed in.
 
-#include "FileDescriptor.h"
 #include "PinnedFile.h"
 
 #include <optional>
@@ -27,13 +26,13 @@ MaskPiece SplitMaskPiece(std::string_view piece);
 std::optional<std::string> PieceLeavingFolder(std::string_view mask);
 
 // Opens `folderPart` (as MaskPiece::folder holds it, "" for the folder
-// itself) beneath the open folder `baseFd`. On failure the descriptor is
-// negative and errno says why: ELOOP when a name on the way is a symbolic
-// link, EXDEV when the part would leave the folder, else the system's reason.
-FileDescriptor OpenFolderBeneath(int baseFd, std::string_view folderPart);
+// itself) beneath the open folder `base`, on a handle of its own. On failure
+// the status says why: IsLink when a name on the way is a symbolic link,
+// Outside when the part would leave the folder, else the system's reason.
+os::Result<os::Handle> OpenFolderBeneath(os::HandleRef base, std::string_view folderPart);
 
 // The same for a folder held open, named FullPathInFolder(base's path,
-// folderPart). Raises EInOutError(errno).
+// folderPart). Raises EInOutError.
 FolderRef OpenFolderBeneath(const FolderRef& base, std::string_view folderPart);
 
 } // namespace sveltra

@@ -1,82 +1,44 @@
 #include "FolderListing.h"
 
-#include "FileDescriptor.h"
 #include "FileMask.h"
 #include "FolderBeneath.h"
 #include "PlatformErrors.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstddef>
-#include <memory>
 #include <numeric>
 #include <utility>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace sveltra {
 namespace {
 
-struct DirCloser {
-    void operator()(DIR* dir) const { ::closedir(dir); }
-};
-using DirHandle = std::unique_ptr<DIR, DirCloser>;
-
-constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-
-// Opens `folderPart` beneath `base` ("" for `base` itself); null with errno
-// set when that fails.
-DirHandle OpenFolderAt(int base, const std::string& folderPart)
+bool IsListed(os::HandleRef folder, const os::FolderEntry& entry, ListedLinks links)
 {
-    FileDescriptor fd = OpenFolderBeneath(base, folderPart);
-    if (fd.get() < 0) return nullptr;
-    DIR* dir = ::fdopendir(fd.get());
-    if (dir == nullptr) return nullptr;
-    fd.release();
-    return DirHandle(dir);
-}
-
-bool IsListed(int dirFd, const dirent& entry, ListedLinks links)
-{
-    switch (entry.d_type) {
-    case DT_REG: return true;
-    case DT_LNK:
-        if (links == ListedLinks::All) return true;
-        [[fallthrough]];
-    case DT_UNKNOWN: {
-        if (links == ListedLinks::All) {
-            struct stat own {};
-            if (::fstatat(dirFd, entry.d_name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode)) return true;
-        }
-        // Follows links: a link counts as what it points at.
-        struct stat info {};
-        return ::fstatat(dirFd, entry.d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+    if (entry.kind == os::FileKind::Regular) return true;
+    if (entry.kind == os::FileKind::Link && links == ListedLinks::All) return true;
+    if (entry.kind && entry.kind != os::FileKind::Link) return false;
+    if (!entry.kind && links == ListedLinks::All) {
+        const os::Result<os::FileInfo> own = os::StatIn(folder, entry.name, os::Follow::No);
+        if (own && own->IsLink()) return true;
     }
-    default: return false;
-    }
+    // Follows links: a link counts as what it points at.
+    const os::Result<os::FileInfo> info = os::StatIn(folder, entry.name, os::Follow::Yes);
+    return info && info->IsRegular();
 }
 
 // Adds the files of one open folder that match `pattern`. Raises EInOutError
-// when reading the folder fails part-way.
-void AddMatches(DIR* dir, const WildcardPattern& pattern, const std::string& folderPart, ListedLinks links,
-                std::vector<ListedFile>& files)
+// when reading the folder fails.
+void AddMatches(os::HandleRef folder, const WildcardPattern& pattern, const std::string& folderPart,
+                ListedLinks links, std::vector<ListedFile>& files)
 {
-    const int dirFd = ::dirfd(dir);
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (entry == nullptr) {
-            if (errno != 0) throw EInOutError(errno);
-            return;
-        }
-        const std::string_view name = entry->d_name;
+    const os::Result<std::vector<os::FolderEntry>> entries = os::ListFolder(folder);
+    if (!entries) throw EInOutError(entries.status());
+    for (const os::FolderEntry& entry : *entries) {
+        const std::string& name = entry.name;
         if (name.empty() || name.front() == '.') continue;
         if (!pattern.Matches(name)) continue;
-        if (!IsListed(dirFd, *entry, links)) continue;
-        files.push_back({std::string(name), folderPart + std::string(name)});
+        if (!IsListed(folder, entry, links)) continue;
+        files.push_back({name, folderPart + name});
     }
 }
 
@@ -92,26 +54,27 @@ int CompareBytes(std::string_view a, std::string_view b)
 
 std::vector<ListedFile> ListMatchingFiles(const std::string& folder, std::string_view mask)
 {
-    const FileDescriptor base(::open(folder.c_str(), kDirFlags));
-    if (base.get() < 0) throw EInOutError(errno);
-    return ListMatchingFilesIn(base.get(), mask);
+    const os::Result<os::Handle> base = os::OpenFolder(folder);
+    if (!base) throw EInOutError(base.status());
+    return ListMatchingFilesIn(*base, mask);
 }
 
-std::vector<ListedFile> ListMatchingFilesIn(int folderFd, std::string_view mask, ListedLinks links)
+std::vector<ListedFile> ListMatchingFilesIn(os::HandleRef folder, std::string_view mask, ListedLinks links)
 {
     std::vector<ListedFile> files;
     for (const std::string& text : SplitMask(mask)) {
         const MaskPiece piece = SplitMaskPiece(text);
         if (piece.leaves) continue; // never outside the folder
         const WildcardPattern pattern(piece.pattern);
-        // Each piece reads its folder afresh, on a descriptor of its own, so
+        // Each piece reads its folder afresh, through a handle of its own, so
         // that no piece starts where another one stopped.
-        DirHandle dir = OpenFolderAt(folderFd, piece.folder);
-        if (!dir) {
-            if (piece.folder.empty()) throw EInOutError(errno);
-            continue; // like the system's file search: a missing folder finds nothing
+        if (piece.folder.empty()) {
+            AddMatches(folder, pattern, std::string(), links, files);
+            continue;
         }
-        AddMatches(dir.get(), pattern, piece.folder.empty() ? std::string() : piece.folder + "/", links, files);
+        const os::Result<os::Handle> sub = OpenFolderBeneath(folder, piece.folder);
+        if (!sub) continue; // like the system's file search: a missing folder finds nothing
+        AddMatches(*sub, pattern, piece.folder + "/", links, files);
     }
 
     std::vector<std::string> keys;

@@ -2,6 +2,8 @@
 // The files of a folder that a mask selects, as the main window's file list
 // and the command line show them. Plain C++ on the file system's bytes.
 
+#include "SystemFiles.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,13 +35,13 @@ enum class ListedLinks { ToFiles, All };
 // taken).
 // A file matched by two pieces is listed twice. The result is sorted by
 // FoldCase, ties by the bytes, whatever order the folder gave.
-// Raises EInOutError(errno) when `folder` cannot be opened or read. Does not
+// Raises EInOutError when `folder` cannot be opened or read. Does not
 // touch the process's current folder.
 std::vector<ListedFile> ListMatchingFiles(const std::string& folder, std::string_view mask);
 
-// As ListMatchingFiles, in a folder already open as `folderFd` (left open);
+// As ListMatchingFiles, in a folder already open as `folder` (left open);
 // folder parts of mask pieces are relative to it.
-std::vector<ListedFile> ListMatchingFilesIn(int folderFd, std::string_view mask,
+std::vector<ListedFile> ListMatchingFilesIn(os::HandleRef folder, std::string_view mask,
                                             ListedLinks links = ListedLinks::ToFiles);
 
 // Orders two names the way ListMatchingFiles sorts them: <0, 0 or >0.

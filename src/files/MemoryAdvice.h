@@ -1,6 +1,8 @@
 #pragma once
 // Hints to the system about how the optimizer uses large buffers.
 
+#include "SystemFiles.h"
+
 #include <cstddef>
 
 namespace sveltra {
@@ -9,6 +11,6 @@ namespace sveltra {
 // before it is first written: a whole file's text is touched once, front to
 // back, and with huge pages it costs a fraction of the page faults. Buffers
 // under a few MiB, and systems without the hint, are left alone.
-void AdviseHugePages(void* data, std::size_t size);
+inline void AdviseHugePages(void* data, std::size_t size) { os::AdviseHugePages(data, size); }
 
 } // namespace sveltra

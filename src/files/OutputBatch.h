@@ -1,28 +1,29 @@
 #pragma once
 // Writing results to new names in another folder tree (the command line's
 // --output) with the guarantees of a save: a result is written to a
-// temporary file in its folder, the temporary files of a group are flushed
-// together, then each takes its name (replacing whatever the name held, a
+// temporary file in its folder (TempFile.h), the temporary files of a group
+// are flushed together as a batch of saves flushes them (os::FlushTogether),
+// then each takes its name (replacing whatever the name held, a
 // symbolic link included, never writing through it), then each folder is
 // flushed once. A run killed at any moment leaves each output file whole,
 // old or new. Every file written is told of, as written or failed: a failed
 // flush of its own, of the group's folder or of a folder created for the
 // group fails it with "Stream write error" (unless the file system cannot
-// flush that at all, FlushNotSupported), even though its name may be given.
+// flush that at all: NotSupported, Flushes.h), even though its name may be given.
 // It all runs on the caller's thread.
 
 #include "BatchCalls.h"
 #include "BatchLimits.h"
 #include "PinnedFile.h"
+#include "TempFile.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <string>
 #include <string_view>
+#include <optional>
 #include <vector>
-
-#include <sys/types.h>
 
 namespace sveltra {
 
@@ -37,10 +38,7 @@ public:
         virtual void Failed(const std::string& path, std::exception_ptr error) = 0;
     };
     // The file a result is made from: its name must never be replaced.
-    struct Source {
-        dev_t device = 0;
-        ino_t inode = 0;
-    };
+    using Source = os::FileId;
 
     explicit OutputBatch(Listener& listener);
     OutputBatch(Listener& listener, Limits limits, BatchCalls calls = {});
@@ -50,10 +48,10 @@ public:
     OutputBatch& operator=(const OutputBatch&) = delete;
 
     // Writes `bytes` as `name` in `folder` (`path` names it in messages) with
-    // permission bits `mode` (less the umask). Raises EFCreateError or
+    // permission bits `permissions` (less the umask). Raises EFCreateError or
     // EWriteError for this file; the pending files stay pending.
     void Write(const FolderRef& folder, const std::string& name, const std::string& path, std::string_view bytes,
-               mode_t mode, Source source);
+               std::uint32_t permissions, Source source);
     // A folder whose entries are flushed with the next group (one that got
     // a new sub-folder).
     void FlushWithGroup(FolderRef folder) { extraFolders_.push_back(std::move(folder)); }
@@ -65,12 +63,10 @@ private:
     struct Pending {
         FolderRef folder;
         std::string name, path;
-        int fd = -1;
-        std::string tempName; // set while the temporary file has a name
+        std::optional<TempFile> temp;
         std::uint64_t size = 0;
         Source source;
     };
-    static void Discard(Pending& pending);
     static void PutInPlace(Pending& pending);
     // Flushes, names and flushes again; an error per file, null for a file written.
     void PutGroupInPlace(std::vector<Pending>& group, std::vector<std::exception_ptr>& errors);

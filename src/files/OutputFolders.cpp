@@ -1,23 +1,12 @@
 #include "OutputFolders.h"
 
-#include "FileDescriptor.h"
 #include "FolderListing.h"
 #include "PlatformErrors.h"
 #include "Replacement.h"
 
-#include <cerrno>
-#include <memory>
 #include <utility>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 namespace sveltra {
-namespace {
-
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-
-} // namespace
 
 OutputFolders::OutputFolders(std::string root) : root_(std::move(root)) {}
 
@@ -41,8 +30,8 @@ FolderRef OutputFolders::OpenRoot()
 {
     // Like "mkdir -p": each missing folder on the user's path in turn.
     for (std::size_t slash = root_.find('/', 1); slash != std::string::npos; slash = root_.find('/', slash + 1))
-        ::mkdir(root_.substr(0, slash).c_str(), 0777);
-    if (::mkdir(root_.c_str(), 0777) == 0) {
+        (void)os::MakeFolderAt(root_.substr(0, slash));
+    if (os::MakeFolderAt(root_).ok()) {
         // Its own entry must be on disk along with what goes into it.
         const std::size_t slash = root_.find_last_of('/', root_.find_last_not_of('/'));
         const std::string parent =
@@ -61,19 +50,23 @@ FolderRef OutputFolders::OpenRoot()
 FolderRef OutputFolders::OpenBelow(const FolderRef& parent, const std::string& name)
 {
     const std::string path = FullPathInFolder(parent->path, name);
-    auto open = [&] {
-        return std::make_shared<OpenFolder>(OpenFolder{
-            FileDescriptor(::openat(parent->fd.get(), name.c_str(), kFolderFlags | O_NOFOLLOW)), path, {}});
+    // Never through a link: something other than a folder on the way is "not a folder".
+    const auto open = [&] {
+        os::Result<os::Handle> handle = os::OpenFolderIn(parent->handle, name, os::Follow::No);
+        if (!handle && handle.kind() == os::ErrorKind::IsLink)
+            return os::Result<os::Handle>(os::StatusOfKind(os::ErrorKind::NotFolder));
+        return handle;
     };
-    auto folder = open();
     bool created = false;
-    if (folder->fd.get() < 0 && errno == ENOENT) {
-        if (::mkdirat(parent->fd.get(), name.c_str(), 0777) != 0 && errno != EEXIST) throw EInOutError(errno);
+    os::Result<os::Handle> handle = open();
+    if (!handle && handle.kind() == os::ErrorKind::NotFound) {
+        const os::IoStatus made = os::MakeFolder(parent->handle, name);
+        if (!made.ok() && made.kind != os::ErrorKind::Exists) throw EInOutError(made);
         created = true;
-        folder = open();
+        handle = open();
     }
-    if (folder->fd.get() < 0) throw EInOutError(errno == ELOOP ? ENOTDIR : errno);
-    if (::fstat(folder->fd.get(), &folder->info) != 0) throw EInOutError(errno);
+    if (!handle) throw EInOutError(handle.status());
+    FolderRef folder = AdoptFolder(handle.take(), path);
     if (created)
         grown_.push_back(parent);
     else

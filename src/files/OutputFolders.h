@@ -2,7 +2,7 @@
 // The folder tree a run writes its results to (the command line's --output),
 // created as it is needed. The root is the user's own path, links and all;
 // below it every folder is opened one name at a time from its parent's open
-// descriptor without following a link, so no result lands outside the tree.
+// handle without following a link, so no result lands outside the tree.
 
 #include "PinnedFile.h"
 
@@ -18,9 +18,9 @@ public:
     explicit OutputFolders(std::string root);
 
     // The folder `relative` below the root ("" for the root itself, "a/b"),
-    // created with its parents as needed. Raises EInOutError(errno) when a
-    // folder cannot be created or opened, ENOTDIR when something other than a
-    // folder (a link to one included) holds a name on the way.
+    // created with its parents as needed. Raises EInOutError when a
+    // folder cannot be created or opened, "not a folder" when something other
+    // than a folder (a link to one included) holds a name on the way.
     FolderRef Folder(const std::string& relative);
 
     // Folders that got a new sub-folder since the last call; their entries

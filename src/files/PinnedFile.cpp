@@ -1,49 +1,50 @@
 #include "PinnedFile.h"
 
+#include "ByteTransfers.h"
 #include "MemoryAdvice.h"
 #include "PlatformErrors.h"
 #include "RewriteJournal.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <utility>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace sveltra {
-namespace {
 
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-// O_NONBLOCK so that a FIFO without a writer cannot hold the open; O_NOFOLLOW
-// so that a name swapped for a link after it was resolved is not followed.
-constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
-
-struct FolderAndName {
-    std::string folder;
-    std::string name;
-};
-
-FolderAndName Split(const std::string& path)
+FolderRef AdoptFolder(os::Handle handle, std::string path)
 {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return {".", path};
-    return {slash == 0 ? std::string("/") : path.substr(0, slash), path.substr(slash + 1)};
+    auto folder = std::make_shared<OpenFolder>();
+    const os::Result<os::FileInfo> info = os::Stat(handle);
+    if (!info) throw EInOutError(info.status());
+    folder->handle = std::move(handle);
+    folder->path = std::move(path);
+    folder->info = *info;
+    return folder;
 }
-
-} // namespace
 
 FolderRef OpenFolderAt(const std::string& path)
 {
-    auto folder = std::make_shared<OpenFolder>(OpenFolder{FileDescriptor(::open(path.c_str(), kFolderFlags)), path, {}});
-    if (folder->fd.get() < 0 || ::fstat(folder->fd.get(), &folder->info) != 0) throw EInOutError(errno);
-    return folder;
+    os::Result<os::Handle> handle = os::OpenFolder(path);
+    if (!handle) throw EInOutError(handle.status());
+    return AdoptFolder(handle.take(), path);
+}
+
+FolderRef OpenFolderBelow(const OpenFolder& parent, const std::string& relative, const std::string& path,
+                          os::Follow follow)
+{
+    os::Result<os::Handle> handle = os::OpenFolderIn(parent.handle, relative, follow);
+    if (!handle) throw EInOutError(handle.status());
+    return AdoptFolder(handle.take(), path);
 }
 
 ELinkPassedOver::ELinkPassedOver(const std::string& path)
     : std::runtime_error(path + ": symbolic link passed over")
 {
+}
+
+FolderAndName SplitPath(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {".", path};
+    return {slash == 0 ? std::string("/") : path.substr(0, slash), path.substr(slash + 1)};
 }
 
 PinnedFile::PinnedFile(FolderRef folder, std::string name, std::string path)
@@ -54,9 +55,9 @@ PinnedFile::PinnedFile(FolderRef folder, std::string name, std::string path)
 PinnedFile PinnedFile::OpenNamed(const std::string& path)
 {
     // The final target of every link on the way, resolved once, here.
-    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+    const os::Result<std::string> real = os::RealPath(path);
     if (!real) throw EFOpenError(path);
-    FolderAndName parts = Split(real.get());
+    FolderAndName parts = SplitPath(*real);
     FolderRef folder;
     try {
         folder = OpenFolderAt(parts.folder);
@@ -65,9 +66,12 @@ PinnedFile PinnedFile::OpenNamed(const std::string& path)
     }
     MendFolder(*folder);
     PinnedFile file(std::move(folder), std::move(parts.name), path);
-    file.fd_ = FileDescriptor(::openat(file.folder_->fd.get(), file.name_.c_str(), kReadFlags));
-    if (file.fd_.get() < 0 || ::fstat(file.fd_.get(), &file.loaded_) != 0 || !S_ISREG(file.loaded_.st_mode))
-        throw EFOpenError(path);
+    os::Result<os::Handle> handle = os::OpenFileIn(file.folder_->handle, file.name_, os::Access::Read);
+    if (!handle) throw EFOpenError(path);
+    file.handle_ = handle.take();
+    const os::Result<os::FileInfo> info = os::Stat(file.handle_);
+    if (!info || !info->IsRegular()) throw EFOpenError(path);
+    file.loaded_ = *info;
     file.MendIfJournaled();
     return file;
 }
@@ -76,64 +80,44 @@ PinnedFile PinnedFile::OpenInFolder(FolderRef folder, const std::string& name, c
 {
     MendFolder(*folder);
     PinnedFile file(std::move(folder), name, path);
-    file.fd_ = FileDescriptor(::openat(file.folder_->fd.get(), name.c_str(), kReadFlags));
-    if (file.fd_.get() < 0) {
-        struct stat info {};
-        if (errno == ELOOP && ::fstatat(file.folder_->fd.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISLNK(info.st_mode))
-            throw ELinkPassedOver(path);
+    os::Result<os::Handle> handle = os::OpenFileIn(file.folder_->handle, name, os::Access::Read);
+    if (!handle) {
+        if (handle.kind() == os::ErrorKind::IsLink) throw ELinkPassedOver(path);
         throw EFOpenError(path);
     }
-    if (::fstat(file.fd_.get(), &file.loaded_) != 0 || !S_ISREG(file.loaded_.st_mode)) throw EFOpenError(path);
+    file.handle_ = handle.take();
+    const os::Result<os::FileInfo> info = os::Stat(file.handle_);
+    if (!info || !info->IsRegular()) throw EFOpenError(path);
+    file.loaded_ = *info;
     file.MendIfJournaled();
     return file;
 }
 
 void PinnedFile::MendIfJournaled()
 {
-    if (MendOpenedFile(*folder_, name_, path_, loaded_) && ::fstat(fd_.get(), &loaded_) != 0) throw EFOpenError(path_);
+    if (!MendOpenedFile(*folder_, name_, path_, loaded_)) return;
+    const os::Result<os::FileInfo> info = os::Stat(handle_);
+    if (!info) throw EFOpenError(path_);
+    loaded_ = *info;
 }
 
 std::string PinnedFile::Read()
 {
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(loaded_.st_size));
+    bytes.reserve(static_cast<std::size_t>(loaded_.size));
     AdviseHugePages(bytes.data(), bytes.capacity());
-    bytes.resize(static_cast<std::size_t>(loaded_.st_size));
-    ReadFileAt(fd_.get(), 0, bytes.data(), bytes.size());
+    bytes.resize(static_cast<std::size_t>(loaded_.size));
+    ReadExactlyAt(handle_, 0, bytes.data(), bytes.size());
     // The size is only what the file system says: files under /proc say 0
     // and have content. What lies past it is read to the end.
-    char more[16 * 1024];
-    for (;;) {
-        const ssize_t got = ::pread(fd_.get(), more, sizeof more, static_cast<off_t>(bytes.size()));
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            throw EReadError();
-        }
-        if (got == 0) return bytes;
-        bytes.append(more, static_cast<std::size_t>(got));
-    }
+    ReadRestAt(handle_, bytes);
+    return bytes;
 }
 
-void ReadFileAt(int fd, std::uint64_t offset, char* to, std::size_t size)
+bool PinnedFile::IsLoadedFile(const os::FileInfo& info) const
 {
-    std::size_t filled = 0;
-    while (filled < size) {
-        const ssize_t got = ::pread(fd, to + filled, size - filled, static_cast<off_t>(offset + filled));
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            throw EReadError();
-        }
-        if (got == 0) throw EReadError(); // fewer bytes than the size promised
-        filled += static_cast<std::size_t>(got);
-    }
-}
-
-bool PinnedFile::IsLoadedFile(const struct stat& info) const
-{
-    return S_ISREG(info.st_mode) && info.st_dev == loaded_.st_dev && info.st_ino == loaded_.st_ino &&
-           info.st_size == loaded_.st_size && info.st_mtim.tv_sec == loaded_.st_mtim.tv_sec &&
-           info.st_mtim.tv_nsec == loaded_.st_mtim.tv_nsec;
+    return info.IsRegular() && info.id == loaded_.id && info.size == loaded_.size &&
+           info.modified == loaded_.modified;
 }
 
 } // namespace sveltra

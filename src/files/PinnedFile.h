@@ -3,7 +3,7 @@
 // name within it is kept, so the save replaces that same name in that same
 // folder and no path is resolved a second time.
 
-#include "FileDescriptor.h"
+#include "SystemFiles.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,23 +11,28 @@
 #include <stdexcept>
 #include <string>
 
-#include <sys/stat.h>
-
 namespace sveltra {
 
 // An open folder, shared by every file of a batch that lives in it.
 struct OpenFolder {
-    FileDescriptor fd;
-    std::string path;        // as named, for messages and safety copies
-    struct stat info {};     // taken when the folder was opened
-    // Learnt at the first save into the folder, then known for the rest.
-    mutable signed char hasDefaultAcl = -1;  // new files there get an ACL
-    mutable bool namedTemporaries = false;   // no unnamed temporary files
+    os::Handle handle;
+    std::string path;  // as named, for messages and safety copies
+    os::FileInfo info; // taken when the folder was opened
+    // Learnt at the first save into the folder, then known for the rest;
+    // safe to learn from several threads.
+    mutable os::FolderHints hints;
 };
 using FolderRef = std::shared_ptr<const OpenFolder>;
 
-// Opens `path` as a folder (links followed); raises EInOutError(errno).
+// The folder open as `handle`, `path` naming it; raises EInOutError when
+// the folder cannot be asked what it is.
+FolderRef AdoptFolder(os::Handle handle, std::string path);
+// Opens `path` as a folder (links followed); raises EInOutError.
 FolderRef OpenFolderAt(const std::string& path);
+// `relative` below `parent` (see os::OpenFolderIn), `path` naming it in
+// messages; raises EInOutError.
+FolderRef OpenFolderBelow(const OpenFolder& parent, const std::string& relative, const std::string& path,
+                          os::Follow follow);
 
 // Raised instead of opening a symbolic link where links are refused.
 class ELinkPassedOver : public std::runtime_error {
@@ -35,9 +40,13 @@ public:
     explicit ELinkPassedOver(const std::string& path);
 };
 
-// Fills to[0, size) from `offset` of the open file `fd`. Raises EReadError
-// when that fails or the file ends sooner.
-void ReadFileAt(int fd, std::uint64_t offset, char* to, std::size_t size);
+// A path cut at its last "/": "a/b/c.htm" gives "a/b" and "c.htm", "c.htm"
+// gives "." and "c.htm", "/c.htm" gives "/" and "c.htm".
+struct FolderAndName {
+    std::string folder;
+    std::string name;
+};
+FolderAndName SplitPath(const std::string& path);
 
 class PinnedFile {
 public:
@@ -56,23 +65,23 @@ public:
     // bytes arrive than that size promised.
     std::string Read();
     // The save still reads the old file's attributes (and, for a rewrite in
-    // place, its bytes) through the descriptor; a batch closes it after that.
-    void CloseRead() { fd_ = FileDescriptor(-1); }
-    // Hands the read descriptor over, for a caller that closes it elsewhere.
-    FileDescriptor TakeRead() { return std::move(fd_); }
+    // place, its bytes) through the handle; a batch closes it after that.
+    void CloseRead() { handle_ = os::Handle(); }
+    // Hands the read handle over, for a caller that closes it elsewhere.
+    os::Handle TakeRead() { return std::move(handle_); }
 
     const std::string& Path() const { return path_; }
     const OpenFolder& Folder() const { return *folder_; }
     const std::string& Name() const { return name_; }
     // The file as it was when it was opened.
-    const struct stat& Loaded() const { return loaded_; }
-    // The descriptor it was read through, while open (-1 after CloseRead()).
-    int ReadFd() const { return fd_.get(); }
+    const os::FileInfo& Loaded() const { return loaded_; }
+    // The handle it was read through, while open (invalid after CloseRead()).
+    os::HandleRef ReadHandle() const { return handle_; }
 
     // True when `info` describes the file that was loaded with the bytes it
     // had: device, inode, size and modification time (ns). Its metadata may
     // have changed since; a replacement takes it as it is (Replacement.cpp).
-    bool IsLoadedFile(const struct stat& info) const;
+    bool IsLoadedFile(const os::FileInfo& info) const;
 
 private:
     PinnedFile(FolderRef folder, std::string name, std::string path);
@@ -81,8 +90,8 @@ private:
     FolderRef folder_;
     std::string name_;
     std::string path_;
-    FileDescriptor fd_{-1};
-    struct stat loaded_ {};
+    os::Handle handle_;
+    os::FileInfo loaded_;
 };
 
 } // namespace sveltra

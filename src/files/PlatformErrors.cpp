@@ -1,11 +1,10 @@
 #include "PlatformErrors.h"
 
-#include <cstring>
 #include <utility>
 
 namespace sveltra {
 
-EFileError::EFileError(std::string text, const std::string& path, int reason)
+EFileError::EFileError(std::string text, const std::string& path, os::IoStatus reason)
     : EPlatformError(text + " " + path)
     , text_(std::move(text))
     , path_(path)
@@ -14,17 +13,17 @@ EFileError::EFileError(std::string text, const std::string& path, int reason)
 }
 
 EFOpenError::EFOpenError(const std::string& path)
-    : EFileError("Cannot open file", path, 0)
+    : EFileError("Cannot open file", path, {})
 {
 }
 
-EFCreateError::EFCreateError(const std::string& path, int reason)
+EFCreateError::EFCreateError(const std::string& path, os::IoStatus reason)
     : EFileError("Cannot create file", path, reason)
 {
 }
 
 EFChangedError::EFChangedError(const std::string& path)
-    : EFileError("Cannot save changed file", path, 0)
+    : EFileError("Cannot save changed file", path, {})
 {
 }
 
@@ -49,11 +48,13 @@ EReadError::EReadError()
 {
 }
 
-EInOutError::EInOutError(int errorCode)
-    : EPlatformError(std::strerror(errorCode))
-    , code_(errorCode)
+EInOutError::EInOutError(const os::IoStatus& status)
+    : EPlatformError(os::ErrorText(status))
+    , status_(status)
 {
 }
+
+EInOutError::EInOutError(int errorCode) : EInOutError(os::StatusOfCode(errorCode)) {}
 
 std::string WithFullStop(std::string_view message)
 {

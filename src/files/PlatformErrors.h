@@ -3,6 +3,8 @@
 // They are the only exceptions that travel from the optimizer and the file
 // listing to the windows and the command line.
 
+#include "SystemFiles.h"
+
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -21,15 +23,16 @@ class EFileError : public EPlatformError {
 public:
     const std::string& text() const { return text_; } // "Cannot open file"
     const std::string& path() const { return path_; }
-    int reason() const { return reason_; }            // an errno value, 0 for none
+    // The system's reason, when a call of the system failed (ok for none).
+    const os::IoStatus& reason() const { return reason_; }
 
 protected:
-    EFileError(std::string text, const std::string& path, int reason);
+    EFileError(std::string text, const std::string& path, os::IoStatus reason);
 
 private:
     std::string text_;
     std::string path_;
-    int reason_;
+    os::IoStatus reason_;
 };
 
 // "Cannot open file <path>"
@@ -38,11 +41,12 @@ public:
     explicit EFOpenError(const std::string& path);
 };
 
-// "Cannot create file <path>"; `reason` is the errno of the call that failed,
-// when there was one (a full disk, no free inode), 0 for a rule of ours.
+// "Cannot create file <path>"; `reason` is the failure of the call that
+// failed, when there was one (a full disk, no free inode), ok for a rule of
+// ours.
 class EFCreateError : public EFileError {
 public:
-    explicit EFCreateError(const std::string& path, int reason = 0);
+    explicit EFCreateError(const std::string& path, os::IoStatus reason = {});
 };
 
 // "Cannot save changed file <path>": the name no longer holds the file that
@@ -78,14 +82,17 @@ public:
     EReadError();
 };
 
-// A folder that cannot be entered; the text is the system's message for errno.
+// A folder that cannot be entered; the text is the system's message.
 class EInOutError : public EPlatformError {
 public:
+    explicit EInOutError(const os::IoStatus& status);
+    // The system's own error code (errno here).
     explicit EInOutError(int errorCode);
-    int errorCode() const { return code_; }
+    int errorCode() const { return status_.code; }
+    const os::IoStatus& status() const { return status_; }
 
 private:
-    int code_;
+    os::IoStatus status_;
 };
 
 // The note on a file an interrupted rewrite left: "PATH: restored after an

@@ -2,29 +2,27 @@
 // How a pinned file gets its new content without ever being left half written
 // and without losing what makes it that file.
 //
-// The usual way is a replacement: the new bytes go to an unnamed temporary
-// file in the same folder, which gets the old file's owner, group, mode,
+// The usual way is a replacement: the new bytes go to a temporary file
+// (TempFile.h) in the same folder, which gets the old file's owner, group, mode,
 // ACLs and extended attributes as they are at save time (taken again just
 // before the rename when they changed meanwhile), is flushed, and then takes
 // the name (only while the name still holds the bytes that were loaded; see
 // PutInPlace for what is compared when). A run killed at any
-// moment leaves the old file or the new one, and no temporary file where the
-// file system has unnamed ones; elsewhere the temporary file's name is
-// `.NAME.sveltra-tmp-PID-XXXXXX`, and a later batch in that folder removes
-// those of processes that are gone.
+// moment leaves the old file or the new one (TempFile.h says what it can
+// leave beside them).
 //
 // Where a replacement would change the file's identity (more than one hard
 // link, an owner or attribute the process cannot give, a folder it cannot
 // write while the file itself is writable), the file is rewritten in place
-// instead: first a journal of the old bytes, complete and flushed
-// (RewriteJournal.h), then the overwrite, truncation and flush, then the
-// journal goes. A run killed in between leaves the journal, and the next run
-// that touches the file's folder puts it back.
+// instead (InPlaceRewrite.h).
 
+#include "InPlaceRewrite.h"
 #include "PieceSink.h"
 #include "PinnedFile.h"
+#include "TempFile.h"
 
-#include <string>
+#include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace sveltra {
@@ -42,14 +40,12 @@ public:
     // way to disk while the next one is made. Whatever `content` raises
     // leaves nothing behind and is raised again.
     PreparedReplacement(const PinnedFile& file, const ContentSource& content);
-    PreparedReplacement(PreparedReplacement&&) noexcept;
-    PreparedReplacement& operator=(PreparedReplacement&&) noexcept;
-    ~PreparedReplacement();
 
-    bool InPlace() const { return temp_.get() < 0; }
-    int TempFd() const { return temp_.get(); }
+    bool InPlace() const { return !temp_; }
+    // The temporary file, to be flushed before PutInPlace.
+    os::HandleRef TempHandle() const { return temp_->Handle(); }
     // Bytes written to the temporary file.
-    std::size_t Size() const { return size_; }
+    std::size_t Size() const { return temp_ ? static_cast<std::size_t>(temp_->Size()) : 0; }
 
     // Gives the flushed temporary file the name, provided the name still
     // holds the loaded file (else EFChangedError and nothing changes); its
@@ -59,29 +55,19 @@ public:
 
 private:
     // Creates the temporary file with the file's identity; leaves temp_
-    // closed when only an in-place rewrite keeps it.
+    // empty when only an in-place rewrite keeps it.
     void Prepare(const PinnedFile& file);
-    void Discard();
 
-    int folderFd_ = -1;
-    std::size_t size_ = 0;
-    struct stat given_ {}; // the file's metadata that the temporary file took
-    FileDescriptor temp_{-1};
-    std::string tempName_; // set while the temporary file has a name
+    os::FileInfo given_; // the file's metadata that the temporary file took
+    std::optional<TempFile> temp_;
 };
-
-// Rewrites `file` in place behind a journal, as described above. Raises
-// EFCreateError, EFChangedError or EWriteError; on EWriteError the old bytes
-// are written back first, and when even that fails, EFNotRestoredError names
-// the journal, which stays.
-void RewriteInPlace(const PinnedFile& file, std::string_view bytes);
 
 // The whole durable save of one file: prepared, flushed, put in place and
 // the folder flushed, or rewritten in place.
 void SaveFile(PinnedFile& file, std::string_view bytes);
 
 // Flushes a folder's entries to disk. Raises EWriteError when that fails,
-// unless the file system cannot flush folders at all (FlushNotSupported):
+// unless the file system cannot flush folders at all (Flushes.h):
 // a name just given may then not survive a crash.
 void SyncFolder(const OpenFolder& folder);
 

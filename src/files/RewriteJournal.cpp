@@ -1,10 +1,9 @@
 #include "RewriteJournal.h"
 
-#include "FileWriting.h"
 #include "PlatformErrors.h"
+#include "TemporaryNames.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -13,23 +12,14 @@
 #include <utility>
 #include <vector>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 namespace sveltra {
 namespace {
 
-using Identity = std::pair<dev_t, ino_t>;
+using Identity = os::FileId;
 
 const std::string kBesideMarker = "." + std::string(kJournalMarker);
 
-std::string TempFolderPath()
-{
-    const char* tmp = std::getenv("TMPDIR");
-    return tmp && *tmp ? tmp : "/tmp";
-}
+std::string TempFolderPath() { return os::TemporaryFolderPath(); }
 
 std::string JoinPath(const std::string& folder, const std::string& name)
 {
@@ -52,8 +42,8 @@ std::optional<Identity> ParseIdentity(std::string_view rest)
     if (second == std::string_view::npos || rest.size() != second + 7 || !AllDigits(rest.substr(0, first)) ||
         !AllDigits(rest.substr(first + 1, second - first - 1)))
         return std::nullopt;
-    return Identity{static_cast<dev_t>(std::strtoull(std::string(rest.substr(0, first)).c_str(), nullptr, 10)),
-                    static_cast<ino_t>(std::strtoull(std::string(rest.substr(first + 1)).c_str(), nullptr, 10))};
+    return Identity{std::strtoull(std::string(rest.substr(0, first)).c_str(), nullptr, 10),
+                    std::strtoull(std::string(rest.substr(first + 1)).c_str(), nullptr, 10)};
 }
 
 // A journal beside its file: its identity and the file's name as written
@@ -78,36 +68,33 @@ enum class Outcome { Restored, InUse, Foreign, Failed };
 // Puts the journal `journalName` back into the file `targetName`, which must
 // still be the file `id` names. The journal goes only once the file holds
 // its bytes again, flushed.
-Outcome PutBack(int journalFolder, const std::string& journalName, int targetFolder, const std::string& targetName,
-                Identity id)
+Outcome PutBack(os::HandleRef journalFolder, const std::string& journalName, os::HandleRef targetFolder,
+                const std::string& targetName, Identity id)
 {
-    FileDescriptor journal(
-        ::openat(journalFolder, journalName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (journal.get() < 0) return Outcome::Failed;
-    if (::flock(journal.get(), LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? Outcome::InUse : Outcome::Failed;
-    struct stat copy {};
-    if (::fstat(journal.get(), &copy) != 0 || !S_ISREG(copy.st_mode) || copy.st_nlink != 1) return Outcome::Failed;
+    os::Result<os::Handle> journal = os::OpenFileIn(journalFolder, journalName, os::Access::Read);
+    if (!journal) return Outcome::Failed;
+    if (const os::IoStatus locked = os::TryLock(*journal); !locked.ok())
+        return locked.kind == os::ErrorKind::InUse ? Outcome::InUse : Outcome::Failed;
+    const os::Result<os::FileInfo> copy = os::Stat(*journal);
+    if (!copy || !copy->IsRegular() || copy->links != 1) return Outcome::Failed;
     // Only a journal of the caller's own is trusted to hold a file's bytes.
     // One of root's or of the file's owner is told of; one of anybody else
     // could have been put there to stop the file from being saved, and is
     // passed over.
-    if (copy.st_uid != ::geteuid()) {
-        struct stat info {};
-        const bool told = copy.st_uid == 0 ||
-                          (::fstatat(targetFolder, targetName.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-                           info.st_uid == copy.st_uid);
+    if (copy->owner != os::EffectiveUser()) {
+        const os::Result<os::FileInfo> info = os::StatIn(targetFolder, targetName, os::Follow::No);
+        const bool told = copy->owner == 0 || (info && info->owner == copy->owner);
         return told ? Outcome::Failed : Outcome::Foreign;
     }
-    FileDescriptor target(::openat(targetFolder, targetName.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat info {};
-    if (target.get() < 0 || ::fstat(target.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        Identity{info.st_dev, info.st_ino} != id)
+    os::Result<os::Handle> target = os::OpenFileIn(targetFolder, targetName, os::Access::Write);
+    if (!target) return Outcome::Failed;
+    const os::Result<os::FileInfo> info = os::Stat(*target);
+    if (!info || !info->IsRegular() || info->id != id) return Outcome::Failed;
+    if (!os::CopyContent(*journal, *target, copy->size).ok() || !os::Truncate(*target, copy->size).ok() ||
+        !os::Flush(*target).ok())
         return Outcome::Failed;
-    if (!CopyBytes(journal.get(), target.get(), copy.st_size) || ::ftruncate(target.get(), copy.st_size) != 0 ||
-        ::fsync(target.get()) != 0)
-        return Outcome::Failed;
-    ::unlinkat(journalFolder, journalName.c_str(), 0);
-    ::fsync(journalFolder);
+    (void)os::Remove(journalFolder, journalName);
+    (void)os::FlushFolder(journalFolder);
     return Outcome::Restored;
 }
 
@@ -121,7 +108,7 @@ struct Round {
     // The journals in the temporary folder, looked at once per round.
     bool tempListed = false;
     std::multimap<Identity, std::string> tempJournals;
-    std::set<dev_t> tempDevices;
+    std::set<std::uint64_t> tempDevices;
     // Files whose journal could not be put back: the file's path and the journal's.
     std::map<Identity, std::pair<std::string, std::string>> unrestored;
 };
@@ -136,29 +123,30 @@ void ListTempJournals(Round& round)
 {
     if (round.tempListed) return;
     round.tempListed = true;
-    DIR* dir = ::opendir(TempFolderPath().c_str());
-    if (dir == nullptr) return;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
+    const os::Result<os::Handle> temp = os::OpenFolder(TempFolderPath());
+    if (!temp) return;
+    const os::Result<std::vector<os::FolderEntry>> entries = os::ListFolder(*temp);
+    if (!entries) return;
+    for (const os::FolderEntry& entry : *entries) {
+        const std::string_view name = entry.name;
         if (!name.starts_with(kJournalMarker)) continue;
         if (const auto id = ParseIdentity(name.substr(kJournalMarker.size()))) {
-            round.tempJournals.emplace(*id, std::string(name));
-            round.tempDevices.insert(id->first);
+            round.tempJournals.emplace(*id, entry.name);
+            round.tempDevices.insert(id->device);
         }
     }
-    ::closedir(dir);
 }
 
 // Puts back a journal of the temporary folder; notes go to `notes`.
-void PutBackFromTemp(Round& round, int folderFd, const std::string& name, const std::string& path, Identity id,
+void PutBackFromTemp(Round& round, os::HandleRef folder, const std::string& name, const std::string& path, Identity id,
                      std::vector<Note>& notes)
 {
     const auto [first, last] = round.tempJournals.equal_range(id);
     if (first == last) return;
     const std::string tempPath = TempFolderPath();
-    FileDescriptor temp(::open(tempPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const os::Result<os::Handle> temp = os::OpenFolder(tempPath);
     for (auto it = first; it != last; ++it) {
-        const Outcome outcome = temp.get() < 0 ? Outcome::Failed : PutBack(temp.get(), it->second, folderFd, name, id);
+        const Outcome outcome = !temp ? Outcome::Failed : PutBack(*temp, it->second, folder, name, id);
         if (outcome == Outcome::Restored) notes.push_back({path, {}});
         if (outcome == Outcome::Failed) {
             round.unrestored[id] = {path, JoinPath(tempPath, it->second)};
@@ -177,21 +165,24 @@ void Tell(Round& round, const std::vector<Note>& notes)
 
 } // namespace
 
-RewriteJournal::RewriteJournal(const PinnedFile& file, const struct stat& info, int from) : size_(info.st_size)
+RewriteJournal::RewriteJournal(const PinnedFile& file, const os::FileInfo& info, os::HandleRef from)
+    : size_(info.size)
 {
-    const std::string identity = std::to_string(info.st_dev) + "-" + std::to_string(info.st_ino) + "-";
-    folder_ = FileDescriptor(::dup(file.Folder().fd.get()));
+    const std::string identity = std::to_string(info.id.device) + "-" + std::to_string(info.id.index) + "-";
+    folder_ = file.Folder().handle;
     folderPath_ = file.Folder().path;
     std::string prefix = HiddenPrefix(file.Name(), kBesideMarker) + identity;
-    if (folder_.get() < 0 || !Start(file.Name())) {
+    if (!Start(file.Name())) {
         // The file's own folder is closed to us (or full): the temporary folder.
         folderPath_ = TempFolderPath();
-        folder_ = FileDescriptor(::open(folderPath_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        os::Result<os::Handle> temp = os::OpenFolder(folderPath_);
+        if (!temp) throw EFCreateError(file.Path());
+        folder_ = ownFolder_.emplace(temp.take());
         prefix = std::string(kJournalMarker) + identity;
-        if (folder_.get() < 0 || !Start(file.Name())) throw EFCreateError(file.Path());
+        if (!Start(file.Name())) throw EFCreateError(file.Path());
     }
-    if (!CopyBytes(from, fd_.get(), size_) || ::fsync(fd_.get()) != 0 || !GiveName(prefix) ||
-        ::fsync(folder_.get()) != 0) {
+    if (!os::CopyContent(from, fd_, size_).ok() || !os::Flush(fd_).ok() || !GiveName(prefix) ||
+        !os::Flush(folder_).ok()) {
         Remove();
         throw EWriteError();
     }
@@ -199,15 +190,16 @@ RewriteJournal::RewriteJournal(const PinnedFile& file, const struct stat& info, 
 
 bool RewriteJournal::Start(const std::string& name)
 {
-    fd_ = FileDescriptor(::openat(folder_.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
-    if (fd_.get() < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
-        fd_ = FileDescriptor(CreateUnique(folder_.get(), TemporaryPrefix(name), 0600, partName_, O_RDWR));
-    if (fd_.get() < 0) return false;
+    os::Result<os::Handle> created = os::CreateUnnamedFile(folder_, 0600, os::Access::ReadWrite);
+    if (!created && created.kind() == os::ErrorKind::NotSupported)
+        created = CreateUniquelyNamed(folder_, TemporaryPrefix(name), 0600, os::Access::ReadWrite, partName_);
+    if (!created) return false;
+    fd_ = created.take();
     // Held until the journal is gone: a later run leaves it alone meanwhile.
-    if (::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) {
-        if (!partName_.empty()) ::unlinkat(folder_.get(), partName_.c_str(), 0);
+    if (!os::TryLock(fd_).ok()) {
+        if (!partName_.empty()) (void)os::Remove(folder_, partName_);
         partName_.clear();
-        fd_ = FileDescriptor(-1);
+        fd_ = os::Handle();
         return false;
     }
     return true;
@@ -215,35 +207,28 @@ bool RewriteJournal::Start(const std::string& name)
 
 bool RewriteJournal::GiveName(const std::string& prefix)
 {
-    const std::string procPath = "/proc/self/fd/" + std::to_string(fd_.get());
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = prefix + RandomSuffix();
-        bool named = false;
-        if (partName_.empty())
-            named = ::linkat(AT_FDCWD, procPath.c_str(), folder_.get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-                    ::linkat(fd_.get(), "", folder_.get(), name.c_str(), AT_EMPTY_PATH) == 0;
-        else
-            named = ::renameat2(folder_.get(), partName_.c_str(), folder_.get(), name.c_str(), RENAME_NOREPLACE) == 0 ||
-                    (errno == EINVAL &&
-                     ::renameat(folder_.get(), partName_.c_str(), folder_.get(), name.c_str()) == 0);
-        if (named) {
+        const os::IoStatus named = partName_.empty() ? os::NameUnnamedFile(fd_, folder_, name)
+                                                     : os::RenameNoReplace(folder_, partName_, name);
+        if (named.ok()) {
             partName_.clear();
             name_ = std::move(name);
             return true;
         }
-        if (errno != EEXIST) return false;
+        if (named.kind != os::ErrorKind::Exists) return false;
     }
     return false;
 }
 
 RewriteJournal::~RewriteJournal()
 {
-    if (!partName_.empty()) ::unlinkat(folder_.get(), partName_.c_str(), 0);
+    if (!partName_.empty()) (void)os::Remove(folder_, partName_);
 }
 
-bool RewriteJournal::PutBack(int target)
+bool RewriteJournal::PutBack(os::HandleRef target)
 {
-    if (!CopyBytes(fd_.get(), target, size_) || ::ftruncate(target, size_) != 0 || ::fsync(target) != 0)
+    if (!os::CopyContent(fd_, target, size_).ok() || !os::Truncate(target, size_).ok() || !os::Flush(target).ok())
         return false;
     Remove();
     return true;
@@ -251,8 +236,8 @@ bool RewriteJournal::PutBack(int target)
 
 void RewriteJournal::Remove()
 {
-    if (!name_.empty()) ::unlinkat(folder_.get(), name_.c_str(), 0);
-    if (!partName_.empty()) ::unlinkat(folder_.get(), partName_.c_str(), 0);
+    if (!name_.empty()) (void)os::Remove(folder_, name_);
+    if (!partName_.empty()) (void)os::Remove(folder_, partName_);
     name_.clear();
     partName_.clear();
 }
@@ -287,25 +272,23 @@ void MendFolder(const OpenFolder& folder)
 {
     Round& round = TheRound();
     std::lock_guard lock(round.mutex);
-    if (!round.mended.insert({folder.info.st_dev, folder.info.st_ino}).second) return;
+    if (!round.mended.insert(folder.info.id).second) return;
     ListTempJournals(round);
-    const bool tempHere = round.tempDevices.contains(folder.info.st_dev);
+    const bool tempHere = round.tempDevices.contains(folder.info.id.device);
 
-    FileDescriptor fd(::openat(folder.fd.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    DIR* dir = fd.get() >= 0 ? ::fdopendir(fd.get()) : nullptr;
-    if (dir == nullptr) return;
-    fd.release();
-    const int folderFd = ::dirfd(dir);
+    const os::Result<std::vector<os::FolderEntry>> entries = os::ListFolder(folder.handle);
+    if (!entries) return;
+    const os::HandleRef folderHandle = folder.handle;
     std::vector<BesideJournal> journals;
     std::vector<std::pair<std::string, Identity>> fromTemp;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (RemoveIfStaleTemporary(folderFd, entry->d_name)) continue;
-        if (auto journal = ParseBeside(entry->d_name)) {
+    for (const os::FolderEntry& entry : *entries) {
+        if (RemoveIfStaleTemporary(folderHandle, entry.name)) continue;
+        if (auto journal = ParseBeside(entry.name)) {
             journals.push_back(std::move(*journal));
             continue;
         }
-        if (tempHere && round.tempJournals.contains({folder.info.st_dev, entry->d_ino}))
-            fromTemp.emplace_back(entry->d_name, Identity{folder.info.st_dev, entry->d_ino});
+        if (tempHere && round.tempJournals.contains({folder.info.id.device, entry.index}))
+            fromTemp.emplace_back(entry.name, Identity{folder.info.id.device, entry.index});
     }
 
     std::vector<Note> notes;
@@ -313,17 +296,15 @@ void MendFolder(const OpenFolder& folder)
         // The name written in the journal, else the name that holds its
         // inode now (the file may have been renamed, or its name was cut).
         std::string target = journal.name;
-        struct stat info {};
-        if (::fstatat(folderFd, target.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-            Identity{info.st_dev, info.st_ino} != journal.id) {
+        const os::Result<os::FileInfo> info = os::StatIn(folderHandle, target, os::Follow::No);
+        if (!info || info->id != journal.id) {
             target.clear();
-            ::rewinddir(dir);
-            while (const dirent* entry = ::readdir(dir))
-                if (entry->d_ino == journal.id.second && !ParseBeside(entry->d_name)) target = entry->d_name;
+            for (const os::FolderEntry& entry : *entries)
+                if (entry.index == journal.id.index && !ParseBeside(entry.name)) target = entry.name;
         }
         const std::string path = JoinPath(folder.path, target.empty() ? journal.name : target);
         const Outcome outcome = target.empty() ? Outcome::Failed
-                                               : PutBack(folderFd, journal.journal, folderFd, target, journal.id);
+                                               : PutBack(folderHandle, journal.journal, folderHandle, target, journal.id);
         if (outcome == Outcome::Restored) notes.push_back({path, {}});
         if (outcome == Outcome::Failed) {
             round.unrestored[journal.id] = {path, JoinPath(folder.path, journal.journal)};
@@ -331,29 +312,27 @@ void MendFolder(const OpenFolder& folder)
         }
     }
     for (const auto& [name, id] : fromTemp) {
-        struct stat info {};
-        if (::fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
-            Identity{info.st_dev, info.st_ino} == id)
-            PutBackFromTemp(round, folderFd, name, JoinPath(folder.path, name), id, notes);
+        const os::Result<os::FileInfo> info = os::StatIn(folderHandle, name, os::Follow::No);
+        if (info && info->IsRegular() && info->id == id)
+            PutBackFromTemp(round, folderHandle, name, JoinPath(folder.path, name), id, notes);
     }
-    ::closedir(dir);
     Tell(round, notes);
 }
 
 bool MendOpenedFile(const OpenFolder& folder, const std::string& name, const std::string& path,
-                    const struct stat& info)
+                    const os::FileInfo& info)
 {
     Round& round = TheRound();
     std::vector<Note> notes;
     {
         std::lock_guard lock(round.mutex);
-        const Identity id{info.st_dev, info.st_ino};
+        const Identity id = info.id;
         // A file whose old bytes could not be put back is left alone.
         if (const auto it = round.unrestored.find(id); it != round.unrestored.end())
             throw EFNotRestoredError(it->second.first, it->second.second);
         ListTempJournals(round);
         if (!round.tempJournals.contains(id)) return false;
-        PutBackFromTemp(round, folder.fd.get(), name, path, id, notes);
+        PutBackFromTemp(round, folder.handle, name, path, id, notes);
         if (const auto it = round.unrestored.find(id); it != round.unrestored.end())
             throw EFNotRestoredError(it->second.first, it->second.second); // told by the error alone
         Tell(round, notes);

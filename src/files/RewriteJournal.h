@@ -8,7 +8,7 @@
 // it, or `sveltra-backup-DEV-INO-XXXXXX` in the temporary folder when the
 // file's own folder is closed (DEV and INO: the file's device and inode
 // numbers). A journal that has a name is therefore complete and on disk. Its
-// writer holds a lock on it (flock) until it has removed it, so a journal
+// writer holds a lock on it (os::TryLock) until it has removed it, so a journal
 // whose lock can be taken belongs to a run that is gone.
 //
 // A run mends a folder when it first touches it (a file opened there, the
@@ -22,20 +22,20 @@
 
 #include "PinnedFile.h"
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
-
-#include <sys/stat.h>
 
 namespace sveltra {
 
 class RewriteJournal {
 public:
-    // Copies the first `info.st_size` bytes of `from` (the file `file` is, as
+    // Copies the first `info.size` bytes of `from` (the file `file` is, as
     // `info` describes it) to a named, flushed journal. Raises EFCreateError
     // when no journal can be made anywhere, EWriteError when the copy fails;
     // nothing is left behind then.
-    RewriteJournal(const PinnedFile& file, const struct stat& info, int from);
+    RewriteJournal(const PinnedFile& file, const os::FileInfo& info, os::HandleRef from);
     // Releases the lock; the journal stays unless it was removed.
     ~RewriteJournal();
     RewriteJournal(const RewriteJournal&) = delete;
@@ -44,7 +44,7 @@ public:
     // Writes the old bytes back into `target`, cuts it to their size and
     // flushes it, then removes the journal. False when that fails: the
     // journal stays.
-    bool PutBack(int target);
+    bool PutBack(os::HandleRef target);
     void Remove();
     // Where the journal is, for messages.
     std::string Path() const;
@@ -53,12 +53,13 @@ private:
     bool Start(const std::string& name);
     bool GiveName(const std::string& prefix);
 
-    FileDescriptor folder_{-1};
+    std::optional<os::Handle> ownFolder_; // the temporary folder, when the journal is there
+    os::HandleRef folder_{os::kNoHandle};
     std::string folderPath_;
-    FileDescriptor fd_{-1};
+    os::Handle fd_;
     std::string partName_; // where unnamed files are not offered: the name while it is written
     std::string name_;
-    off_t size_ = 0;
+    std::uint64_t size_ = 0;
 };
 
 // What a round tells of a file an interrupted rewrite left: its path, and
@@ -94,6 +95,6 @@ void MendFolder(const OpenFolder& folder);
 // (the caller looks at the file again). Raises EFNotRestoredError when the
 // file has a journal that could not be put back.
 bool MendOpenedFile(const OpenFolder& folder, const std::string& name, const std::string& path,
-                    const struct stat& info);
+                    const os::FileInfo& info);
 
 } // namespace sveltra

@@ -4,10 +4,8 @@
 #include "PlatformErrors.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace sveltra {
 namespace {
@@ -16,15 +14,14 @@ namespace {
 // threads that sleep, not work for the processor.
 constexpr std::size_t kReleasingThreads = 8;
 
-// A pending file holds two descriptors, and a group's worth of old files
+// A pending file holds two handles, and a group's worth of old files
 // can be alive in each of three places (pending, being put in place, waiting
 // to be closed): stay well inside the process's limit, leaving room for the
 // folders, the closing threads and the rest.
 BatchLimits FitToOpenFiles(BatchLimits limits)
 {
-    struct rlimit open {};
-    if (::getrlimit(RLIMIT_NOFILE, &open) == 0 && open.rlim_cur != RLIM_INFINITY) {
-        const std::size_t room = open.rlim_cur > 128 ? (open.rlim_cur - 64 - kReleasingThreads) / 6 : 1;
+    if (const std::optional<std::size_t> open = os::OpenFileLimit()) {
+        const std::size_t room = *open > 128 ? (*open - 64 - kReleasingThreads) / 6 : 1;
         limits.files = std::max<std::size_t>(1, std::min(limits.files, room));
     }
     return limits;
@@ -68,7 +65,7 @@ bool SaveBatch::Queue(PinnedFile file, PreparedReplacement replacement, Bytes by
         RewriteInPlace(file, bytes());
         return false;
     }
-    // The read descriptor stays open until the group is collected: the old
+    // The read handle stays open until the group is collected: the old
     // file is then freed by that close, among the releasing threads, and not
     // inside the rename on the thread that puts names in place.
     const std::size_t size = replacement.Size();
@@ -129,14 +126,14 @@ std::size_t SaveBatch::Untold() const
 void SaveBatch::PutGroupInPlace(Group& group, bool stopAtFailure, const BatchCalls& calls) noexcept
 {
     try {
-        // One flush per file system holds every temporary file of the group:
-        // a flush per file costs a journal commit each.
-        std::vector<dev_t> devices;
+        // The group's temporary files flushed together, as cheaply as the
+        // system allows (os::FlushTogether); any failure fails the group.
+        std::vector<os::HandleRef> temps;
+        temps.reserve(group.files.size());
+        for (const Pending& p : group.files) temps.push_back(p.replacement.TempHandle());
         std::exception_ptr unflushed;
-        for (const Pending& p : group.files) {
-            if (std::find(devices.begin(), devices.end(), p.file.Folder().info.st_dev) != devices.end()) continue;
-            devices.push_back(p.file.Folder().info.st_dev);
-            if (FlushFailed(calls.flushFileSystem(p.replacement.TempFd()))) {
+        for (const os::IoStatus& flushed : calls.flushFiles(temps)) {
+            if (FlushFailed(flushed)) {
                 unflushed = std::make_exception_ptr(EWriteError());
                 break;
             }
@@ -161,7 +158,7 @@ void SaveBatch::PutGroupInPlace(Group& group, bool stopAtFailure, const BatchCal
 
         // A name whose folder was not flushed may be gone after a crash.
         for (const OpenFolder* folder : folders) {
-            if (!FlushFailed(calls.flushFolder(folder->fd.get()))) continue;
+            if (!FlushFailed(calls.flushFolder(folder->handle))) continue;
             const std::exception_ptr error = std::make_exception_ptr(EWriteError());
             for (std::size_t i = 0; i < group.done; ++i)
                 if (!group.errors[i] && &group.files[i].file.Folder() == folder) group.errors[i] = error;
@@ -199,7 +196,7 @@ void SaveBatch::Collect()
     }
     std::unique_ptr<Group> told = std::move(inFlight_);
     try {
-        std::vector<FileDescriptor> oldFiles;
+        std::vector<os::Handle> oldFiles;
         oldFiles.reserve(told->done);
         for (std::size_t i = 0; i < told->done; ++i) oldFiles.push_back(told->files[i].file.TakeRead());
         releaser_.Release(std::move(oldFiles));

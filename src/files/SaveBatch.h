@@ -2,7 +2,8 @@
 // Saving many files with the guarantees of SaveFile (Replacement.h) while
 // paying for the flush to disk once per group of files instead of per file:
 // the new contents of a group are written to temporary files, flushed
-// together, then each takes its name, then each folder is flushed once.
+// together (os::FlushTogether), then each takes its name, then each folder
+// is flushed once.
 // Files that must be rewritten in place are saved on their own, in turn.
 //
 // Flushing a group and putting its names in place (a rename per file, the
@@ -29,16 +30,16 @@
 //   beside that file, anything else in Group::failure, both told by Collect.
 //   If it cannot start, the group fails at once, on the caller's thread.
 // - The FileReleaser's threads close old files handed over after their group
-//   was told of; they touch only those descriptors and stop when the batch
+//   was told of; they touch only those handles and stop when the batch
 //   goes, after closing what is left. A close has no error worth telling
 //   (the new file is already on disk); if they cannot start, the caller
 //   closes the files itself.
 // - A save piece by piece (ContentSource) runs beside the caller, inside
 //   Save: the piece helpers of OptimizeInPieces, whose futures the caller
-//   waits for, and the growing file's flush thread of PreparedReplacement,
-//   stopped and joined before Save returns. Their errors reach the caller
-//   through Save (a helper's through its future); the flush thread's own
-//   are met again by the group's flush, which counts.
+//   waits for, and the growing file's flush thread (GrowingFileFlush.h) of
+//   PreparedReplacement, stopped and joined before Save returns. Their
+//   errors reach the caller through Save (a helper's through its future, the
+//   flush thread's through GrowingFileFlush::Stop).
 
 #include "BatchCalls.h"
 #include "BatchLimits.h"

@@ -1,14 +1,12 @@
 #include "OptimizeBatch.h"
 
+#include "EntryOpening.h"
 #include "FolderBeneath.h"
 #include "FolderListing.h"
 #include "PlatformErrors.h"
 #include "Replacement.h"
 
 #include <utility>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace sveltra {
 BatchOptimizer::BatchOptimizer(TextOptimizer optimize, BatchObserver& observer, OnFailure onFailure)
@@ -81,8 +79,7 @@ void BatchOptimizer::OptimizeEntry(const FolderRef& where, const std::string& na
         try {
             Optimize([&] { return PinnedFile::OpenInFolder(where, name, path); });
         } catch (const EFOpenError&) {
-            struct stat info {};
-            if (::fstatat(where->fd.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+            if (EntryIsGone(*where, name)) {
                 Tell({path, true});
                 return;
             }
@@ -99,22 +96,16 @@ void BatchOptimizer::Finish()
 {
     if (!batch_.Finish()) stopped_ = true;
     pending_.clear(); // a stopped batch dropped the rest
-    if (stopped_) notes_.clear();
+    if (stopped_) notes_.Clear();
     // Every file was told of; what is left is told now.
-    for (Note& note : std::exchange(notes_, {})) {
-        if (note.path.empty()) continue;
-        if (note.vanished)
-            observer_.Vanished(note.path);
-        else
-            observer_.PassedOver(note.path);
-    }
+    notes_.TellAll([this](const Note& note) { TellNow(note); });
 }
 
 template <typename Open>
 void BatchOptimizer::Optimize(Open open)
 {
     PinnedFile file = open();
-    const std::pair<dev_t, ino_t> id{file.Loaded().st_dev, file.Loaded().st_ino};
+    const os::FileId id = file.Loaded().id;
     if (pending_.contains(id)) {
         Finish();
         if (stopped_) return;
@@ -124,11 +115,11 @@ void BatchOptimizer::Optimize(Open open)
     std::uint64_t before = 0;
     std::uint64_t after = 0;
     bool pending = false;
-    if (inPieces_ && static_cast<std::uint64_t>(file.Loaded().st_size) >= kInPiecesFrom) {
+    if (inPieces_ && file.Loaded().size >= kInPiecesFrom) {
         // The file is read as it is optimized and written, a piece at a time,
-        // through its descriptor, which stays open while the batch holds the file.
-        before = static_cast<std::uint64_t>(file.Loaded().st_size);
-        DescriptorInput input(file.ReadFd(), 0, before);
+        // through its handle, which stays open while the batch holds the file.
+        before = file.Loaded().size;
+        DescriptorInput input(file.ReadHandle(), 0, before);
         pending = batch_.Save(std::move(file), [&](const PieceSink& sink) {
             after = 0;
             inPieces_(input, [&](std::string_view piece) {
@@ -152,7 +143,7 @@ void BatchOptimizer::Optimize(Open open)
     }
     if (pending) {
         pending_.insert(id);
-        notes_.push_back({});
+        notes_.Wait();
     }
     else
         observer_.Saved(path, before, after); // rewritten in place at once
@@ -182,41 +173,37 @@ const FolderRef& BatchOptimizer::Folder(const std::string& listed, const std::st
 
 void BatchOptimizer::Committed(const PinnedFile& file, std::size_t newSize)
 {
-    pending_.erase({file.Loaded().st_dev, file.Loaded().st_ino});
-    observer_.Saved(file.Path(), static_cast<std::uint64_t>(file.Loaded().st_size), newSize);
-    FileDone();
+    pending_.erase(file.Loaded().id);
+    notes_.SettleFirst([](std::optional<Note>& note) { note.reset(); }); // told here
+    observer_.Saved(file.Path(), file.Loaded().size, newSize);
+    TellReady();
 }
 
 void BatchOptimizer::Failed(const PinnedFile& file, std::exception_ptr error)
 {
-    pending_.erase({file.Loaded().st_dev, file.Loaded().st_ino});
+    pending_.erase(file.Loaded().id);
+    notes_.SettleFirst([](std::optional<Note>& note) { note.reset(); });
     observer_.Failed(file.Path(), std::move(error));
-    FileDone();
+    TellReady();
 }
 
 void BatchOptimizer::Tell(Note note)
 {
-    if (!notes_.empty()) {
-        notes_.push_back(std::move(note));
-        return;
-    }
+    notes_.Add(std::move(note));
+    TellReady();
+}
+
+void BatchOptimizer::TellReady()
+{
+    notes_.TellReady([this](const Note& note) { TellNow(note); });
+}
+
+void BatchOptimizer::TellNow(const Note& note)
+{
     if (note.vanished)
         observer_.Vanished(note.path);
     else
         observer_.PassedOver(note.path);
-}
-
-void BatchOptimizer::FileDone()
-{
-    if (!notes_.empty()) notes_.pop_front();
-    while (!notes_.empty() && !notes_.front().path.empty()) {
-        Note note = std::move(notes_.front());
-        notes_.pop_front();
-        if (note.vanished)
-            observer_.Vanished(note.path);
-        else
-            observer_.PassedOver(note.path);
-    }
 }
 
 } // namespace sveltra

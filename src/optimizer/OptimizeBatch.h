@@ -3,6 +3,7 @@
 // to a SaveBatch, so the run pays for flushing to disk once per group.
 
 #include "OptimizeInPieces.h"
+#include "OrderedReport.h"
 #include "PieceSink.h"
 #include "PinnedFile.h"
 #include "SaveBatch.h"
@@ -10,7 +11,6 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <deque>
 #include <map>
 #include <set>
 #include <utility>
@@ -84,16 +84,17 @@ private:
     SaveBatch batch_;
     std::map<std::string, FolderRef> folders_;
     // Files waiting in the batch; one listed twice waits for its first save.
-    std::set<std::pair<dev_t, ino_t>> pending_;
+    std::set<os::FileId> pending_;
     // Links and vanished files met while files before them wait in the
-    // batch, told once those are: an empty path stands for a waiting file.
+    // batch, told once those are.
     struct Note {
         std::string path;
         bool vanished = false;
     };
-    std::deque<Note> notes_;
+    OrderedReport<Note> notes_;
     void Tell(Note note);
-    void FileDone();
+    void TellReady();
+    void TellNow(const Note& note);
     bool stopped_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include "LineShaping.h"
 #include "MarkedEncodings.h"
 #include "OptimizeFile.h"
+#include "ByteTransfers.h"
 #include "PinnedFile.h"
 
 #include <algorithm>
@@ -17,7 +18,7 @@ namespace sveltra {
 
 void DescriptorInput::ReadAt(std::uint64_t offset, char* to, std::size_t size)
 {
-    ReadFileAt(fd_, offset_ + offset, to, size);
+    ReadExactlyAt(file_, offset_ + offset, to, size);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "ActionFlags.h"
 #include "LineEnds.h"
 #include "PieceSink.h"
+#include "SystemFiles.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,20 +17,25 @@ class PieceInput {
 public:
     virtual ~PieceInput() = default;
     virtual std::uint64_t Size() const = 0;
-    // Fills to[0, size) with the bytes from `offset` on, or raises.
+    // Fills to[0, size) with the bytes from `offset` on, or raises. Called
+    // from several threads at once (the piece helpers and the caller), so it
+    // keeps no position of its own.
     virtual void ReadAt(std::uint64_t offset, char* to, std::size_t size) = 0;
 };
 
 // Bytes [offset, offset + size) of an open file, read through its
-// descriptor, which the caller keeps open meanwhile.
+// handle, which the caller keeps open meanwhile.
 class DescriptorInput : public PieceInput {
 public:
-    DescriptorInput(int fd, std::uint64_t offset, std::uint64_t size) : fd_(fd), offset_(offset), size_(size) {}
+    DescriptorInput(os::HandleRef file, std::uint64_t offset, std::uint64_t size)
+        : file_(file), offset_(offset), size_(size)
+    {
+    }
     std::uint64_t Size() const override { return size_; }
     void ReadAt(std::uint64_t offset, char* to, std::size_t size) override;
 
 private:
-    int fd_;
+    os::HandleRef file_;
     std::uint64_t offset_;
     std::uint64_t size_;
 };

@@ -117,7 +117,7 @@ TEST_F(FolderListing, MasksSelectRegularVisibleFilesInCaseBlindOrder)
     // A batch lists every link the mask selects, to pass each over aloud.
     const int fd = ::open(t.root().c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(fd, 0);
-    EXPECT_EQ(NamesOf(ListMatchingFilesIn(fd, "*.htm*", ListedLinks::All)),
+    EXPECT_EQ(NamesOf(ListMatchingFilesIn(os::HandleRef(fd), "*.htm*", ListedLinks::All)),
               (Names{"a.htm", "A.HTML", "b.htm", "dangling.htm", "dirlink.htm", "index.htm.bak", "link.htm",
                      "ro.htm"}));
     ::close(fd);

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <functional>
 #include <new>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -41,14 +42,21 @@ std::string Outcome(const std::string& what, const std::string& name, std::excep
 
 std::string LastName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-// A call that fails with `error` as the system would.
-std::function<int(int)> FailingWith(int error)
-{
-    return [error](int) {
-        errno = error;
-        return -1;
-    };
-}
+// A flush that fails with `error` as the system would: of a folder, or of
+// every file of a group.
+struct FailingWith {
+    int error;
+    os::IoStatus operator()(os::HandleRef) const { return os::StatusOfFlushCode(error); }
+    std::vector<os::IoStatus> operator()(std::span<const os::HandleRef> files) const
+    {
+        return std::vector<os::IoStatus>(files.size(), os::StatusOfFlushCode(error));
+    }
+};
+// A flush that raises, as an allocation failing in it would.
+struct Raising {
+    os::IoStatus operator()(os::HandleRef) const { throw std::bad_alloc(); }
+    std::vector<os::IoStatus> operator()(std::span<const os::HandleRef>) const { throw std::bad_alloc(); }
+};
 
 // Hears a SaveBatch; raises once, at the file named `raiseAt`, after noting it.
 class SaveRecorder : public SaveBatch::Listener {
@@ -93,9 +101,9 @@ protected:
 
 TEST_F(BatchReports, SaveBatchTellsEveryFileWhateverFails)
 {
-    const auto eio = FailingWith(EIO);
-    const auto unsupported = FailingWith(EINVAL);
-    const auto outOfMemory = [](int) -> int { throw std::bad_alloc(); };
+    const FailingWith eio{EIO};
+    const FailingWith unsupported{EINVAL};
+    const Raising outOfMemory;
     const auto noThread = [](std::function<void()>) -> std::thread {
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     };
@@ -108,16 +116,16 @@ TEST_F(BatchReports, SaveBatchTellsEveryFileWhateverFails)
         std::vector<std::string> events; // outcome per file, in order
         std::vector<std::string> contents;
     } cases[] = {
-        {"group flush fails", Stop::GoOn, [&](BatchCalls& c) { c.flushFileSystem = eio; },
+        {"group flush fails", Stop::GoOn, [&](BatchCalls& c) { c.flushFiles = eio; },
          {"failed a.htm" + kWrite, "failed b.htm" + kWrite, "failed c.htm" + kWrite}, {"old", "old", "old"}},
-        {"group flush not supported", Stop::GoOn, [&](BatchCalls& c) { c.flushFileSystem = unsupported; },
+        {"group flush not supported", Stop::GoOn, [&](BatchCalls& c) { c.flushFiles = unsupported; },
          {"saved a.htm", "saved b.htm", "saved c.htm"}, {"new", "new", "new"}},
         // The names are given, but a crash could take them back.
         {"folder flush fails", Stop::GoOn, [&](BatchCalls& c) { c.flushFolder = eio; },
          {"failed a.htm" + kWrite, "failed b.htm" + kWrite, "failed c.htm" + kWrite}, {"new", "new", "new"}},
         {"folder flush fails, stop", Stop::Stop, [&](BatchCalls& c) { c.flushFolder = eio; },
          {"failed a.htm" + kWrite, "failed b.htm" + kWrite, "failed c.htm" + kWrite}, {"new", "new", "new"}},
-        {"folder flush not supported", Stop::GoOn, [&](BatchCalls& c) { c.flushFolder = FailingWith(ENOTSUP); },
+        {"folder flush not supported", Stop::GoOn, [&](BatchCalls& c) { c.flushFolder = FailingWith{ENOTSUP}; },
          {"saved a.htm", "saved b.htm", "saved c.htm"}, {"new", "new", "new"}},
         {"thread cannot start", Stop::GoOn, [&](BatchCalls& c) { c.startThread = noThread; },
          {"failed a.htm: Resource temporarily unavailable", "failed b.htm: Resource temporarily unavailable",
@@ -125,7 +133,7 @@ TEST_F(BatchReports, SaveBatchTellsEveryFileWhateverFails)
          {"old", "old", "old"}},
         {"thread cannot start, stop", Stop::Stop, [&](BatchCalls& c) { c.startThread = noThread; },
          {"failed a.htm: Resource temporarily unavailable"}, {"old", "old", "old"}},
-        {"putter raises before the names", Stop::GoOn, [&](BatchCalls& c) { c.flushFileSystem = outOfMemory; },
+        {"putter raises before the names", Stop::GoOn, [&](BatchCalls& c) { c.flushFiles = outOfMemory; },
          {"failed a.htm: std::bad_alloc", "failed b.htm: std::bad_alloc", "failed c.htm: std::bad_alloc"},
          {"old", "old", "old"}},
         {"putter raises after the names", Stop::GoOn, [&](BatchCalls& c) { c.flushFolder = outOfMemory; },
@@ -270,7 +278,7 @@ TEST_F(BatchReports, OutputBatchFailsFilesWhoseFlushFailed)
     const std::string kWrite = ": Stream write error";
     const std::vector<std::string> allFailed{"failed a.htm" + kWrite, "failed b.htm" + kWrite, "failed c.htm" + kWrite};
     const std::vector<std::string> allWritten{"written a.htm", "written b.htm", "written c.htm"};
-    int madeFd = -1; // of the folder made for the group
+    os::NativeHandle made = os::kNoHandle; // the folder made for the group
     const struct Case {
         const char* name;
         std::function<void(BatchCalls&)> fault;
@@ -278,23 +286,21 @@ TEST_F(BatchReports, OutputBatchFailsFilesWhoseFlushFailed)
         std::vector<std::string> events;
         bool named;      // the output names exist
     } cases[] = {
-        {"file flush fails", [](BatchCalls& c) { c.flushFile = FailingWith(EIO); }, false, allFailed, false},
-        {"file flush not supported", [](BatchCalls& c) { c.flushFile = FailingWith(EINVAL); }, false, allWritten,
+        {"file flush fails", [](BatchCalls& c) { c.flushFiles = FailingWith{EIO}; }, false, allFailed, false},
+        {"file flush not supported", [](BatchCalls& c) { c.flushFiles = FailingWith{EINVAL}; }, false, allWritten,
          true},
-        {"folder flush fails", [](BatchCalls& c) { c.flushFolder = FailingWith(ENOSPC); }, false, allFailed, true},
+        {"folder flush fails", [](BatchCalls& c) { c.flushFolder = FailingWith{ENOSPC}; }, false, allFailed, true},
         // Its parent holds the entry that leads to the files.
         {"made folder's flush fails",
          [&](BatchCalls& c) {
-             c.flushFolder = [&madeFd](int fd) {
-                 if (fd != madeFd) return 0;
-                 errno = EIO;
-                 return -1;
+             c.flushFolder = [&made](os::HandleRef folder) {
+                 return folder.native() == made ? os::StatusOfFlushCode(EIO) : os::IoStatus{};
              };
          },
          true, allFailed, true},
-        {"folder flush not supported", [](BatchCalls& c) { c.flushFolder = FailingWith(EROFS); }, true, allWritten,
+        {"folder flush not supported", [](BatchCalls& c) { c.flushFolder = FailingWith{EROFS}; }, true, allWritten,
          true},
-        {"allocation fails in the flush", [](BatchCalls& c) { c.flushFolder = [](int) -> int { throw std::bad_alloc(); }; },
+        {"allocation fails in the flush", [](BatchCalls& c) { c.flushFolder = Raising{}; },
          false,
          {"failed a.htm: std::bad_alloc", "failed b.htm: std::bad_alloc", "failed c.htm: std::bad_alloc"}, true},
     };
@@ -310,9 +316,9 @@ TEST_F(BatchReports, OutputBatchFailsFilesWhoseFlushFailed)
             OutputBatch batch(recorder, {}, calls);
             const FolderRef folder = OpenFolderAt(out);
             if (c.madeFolder) {
-                FolderRef made = OpenFolderAt(Dir());
-                madeFd = made->fd.get();
-                batch.FlushWithGroup(std::move(made));
+                FolderRef madeFolder = OpenFolderAt(Dir());
+                made = madeFolder->handle.native();
+                batch.FlushWithGroup(std::move(madeFolder));
             }
             for (const std::string& name : kNames) batch.Write(folder, name, out + "/" + name, "new " + name, 0644, {});
             batch.Commit();
@@ -325,16 +331,11 @@ TEST_F(BatchReports, OutputBatchFailsFilesWhoseFlushFailed)
 // Only the answers of a file system that cannot flush at all are passed over.
 TEST(Flushes, OnlyNotSupportedAnswersArePassedOver)
 {
-    for (const int error : {EINVAL, EROFS, ENOTSUP, EOPNOTSUPP, ENOSYS}) {
-        errno = error;
-        EXPECT_NO_THROW(CheckFlush(-1)) << error;
-    }
-    for (const int error : {EIO, ENOSPC, EDQUOT, EBADF, EINTR}) {
-        errno = error;
-        EXPECT_THROW_MSG(CheckFlush(-1), EWriteError, "Stream write error");
-    }
-    errno = EIO;
-    EXPECT_NO_THROW(CheckFlush(0)); // a stale errno after success means nothing
+    for (const int error : {EINVAL, EROFS, ENOTSUP, EOPNOTSUPP, ENOSYS})
+        EXPECT_NO_THROW(CheckFlush(os::StatusOfFlushCode(error))) << error;
+    for (const int error : {EIO, ENOSPC, EDQUOT, EBADF, EINTR})
+        EXPECT_THROW_MSG(CheckFlush(os::StatusOfFlushCode(error)), EWriteError, "Stream write error");
+    EXPECT_NO_THROW(CheckFlush(os::IoStatus{})); // success
 }
 
 } // namespace

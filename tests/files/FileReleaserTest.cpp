@@ -38,10 +38,10 @@ TEST(FileReleaser, ClosesEverythingHandedOverByItsEnd)
         std::vector<Pipe> pipes(50);
         {
             FileReleaser releaser(threads, queued);
-            std::vector<FileDescriptor> first, second;
+            std::vector<os::Handle> first, second;
             for (std::size_t i = 0; i < pipes.size(); ++i)
                 (i < 20 ? first : second).emplace_back(pipes[i].write);
-            second.emplace_back(-1); // owns nothing: skipped
+            second.emplace_back(os::kNoHandle); // owns nothing: skipped
             releaser.Release(std::move(first));
             releaser.Release(std::move(second));
         }

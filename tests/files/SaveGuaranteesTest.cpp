@@ -274,7 +274,7 @@ TEST_F(SaveGuarantees, MetadataChangedDuringARunIsTheMetadataSaved)
                 if (replacement.InPlace()) {
                     RewriteInPlace(file, kNew);
                 } else {
-                    ASSERT_EQ(::fsync(replacement.TempFd()), 0);
+                    ASSERT_TRUE(os::Flush(replacement.TempHandle()).ok());
                     replacement.PutInPlace(file);
                 }
 

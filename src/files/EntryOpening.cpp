@@ -2,12 +2,7 @@
 
 #include "PlatformErrors.h"
 
-#include <cerrno>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-
-namespace sveltra::cli {
+namespace sveltra {
 
 EntryState OpenEntry(const FolderRef& folder, const std::string& name, const std::string& path,
                      std::optional<PinnedFile>& file)
@@ -18,11 +13,14 @@ EntryState OpenEntry(const FolderRef& folder, const std::string& name, const std
     } catch (const ELinkPassedOver&) {
         return EntryState::Link;
     } catch (const EFOpenError&) {
-        struct stat info {};
-        if (::fstatat(folder->fd.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
-            return EntryState::Vanished;
+        if (EntryIsGone(*folder, name)) return EntryState::Vanished;
         throw;
     }
 }
 
-} // namespace sveltra::cli
+bool EntryIsGone(const OpenFolder& folder, const std::string& name)
+{
+    return os::StatIn(folder.handle, name, os::Follow::No).kind() == os::ErrorKind::NotFound;
+}
+
+} // namespace sveltra

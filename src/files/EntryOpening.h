@@ -1,0 +1,24 @@
+#pragma once
+// Opening the files a listing found, by the rules of a batch: a listed link
+// is passed over, a listed file that is gone is told as vanished. The batch
+// that saves in place and the runs that only read (--check, --output) open
+// their entries here.
+
+#include "PinnedFile.h"
+
+#include <optional>
+#include <string>
+
+namespace sveltra {
+
+enum class EntryState { Opened, Link, Vanished };
+
+// `name` in `folder`: Opened with `file` set, or Link or Vanished. Raises
+// EFOpenError for any other fault.
+EntryState OpenEntry(const FolderRef& folder, const std::string& name, const std::string& path,
+                     std::optional<PinnedFile>& file);
+
+// After an EFOpenError for `name`: true when the name is no longer there.
+bool EntryIsGone(const OpenFolder& folder, const std::string& name);
+
+} // namespace sveltra
