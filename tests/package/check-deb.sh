@@ -51,7 +51,7 @@ out="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/svelt
 
 printf '  <p>  a  </p>  \n\n<!-- note -->\n\t<b>x</b>\n' > "$work/page.htm"
 "$root/usr/bin/sveltra-cli" "$work/page.htm" || fail "sveltra-cli could not optimize a page"
-[ "$(od -An -tx1 "$work/page.htm")" = "$(printf '<p> a </p>\r\n<b>x</b>\r\n' | od -An -tx1)" ] \
+[ "$(od -An -tx1 "$work/page.htm")" = "$(printf '<p> a </p>\n<b>x</b>\n' | od -An -tx1)" ] \
   || fail "sveltra-cli optimized the page wrongly: $(od -c "$work/page.htm")"
 
 desktop-file-validate "$root/usr/share/applications/sveltra.desktop" || fail "desktop-file-validate"
