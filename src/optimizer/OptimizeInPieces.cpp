@@ -5,6 +5,7 @@
 #include "LineShaping.h"
 #include "MarkedEncodings.h"
 #include "OptimizeFile.h"
+#include "PieceHelpers.h"
 #include "ByteTransfers.h"
 #include "PinnedFile.h"
 
@@ -144,11 +145,13 @@ void OptimizeBytesInPieces(PieceInput& input, ActionFlags flags, std::size_t pie
     // ones before.
     PieceCuts cuts(input, pieceSize);
     std::deque<std::future<WorkedPiece>> ahead;
+    // Gone before `ahead`, so a piece under way when the sink raises is
+    // waited for and the rest are dropped.
+    PieceHelpers workers(helpers);
     const auto startNext = [&] {
-        ahead.push_back(std::async(helpers > 0 ? std::launch::async : std::launch::deferred,
-                                   [&input, range = cuts.Next(), shaping, comments = flags.Comments, empty] {
-                                       return WorkPiece(input, range, shaping, comments, empty);
-                                   }));
+        ahead.push_back(workers.Start([&input, range = cuts.Next(), shaping, comments = flags.Comments, empty] {
+            return WorkPiece(input, range, shaping, comments, empty);
+        }));
     };
     while (cuts.More() && ahead.size() < std::max(1u, helpers)) startNext();
 
