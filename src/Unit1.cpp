@@ -11,12 +11,15 @@
 #include "OptimizeBatch.h"
 #include "OptimizeFile.h"
 #include "OptimizeInPieces.h"
+#include "PlatformErrors.h"
+#include "RewriteJournal.h"
 #include "TextRules.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QPalette>
+#include <QStringList>
 #include <QUrl>
 
 #include <cstdint>
@@ -59,6 +62,35 @@ public:
 
 private:
     std::exception_ptr error_;
+};
+
+// While a command that saves runs, files an interrupted rewrite left are put
+// back as it meets them; what was put back (or could not be) is shown in one
+// box when the command ends, before any error of its own.
+class RecoveryNotesBox {
+public:
+    explicit RecoveryNotesBox(QWidget* parent)
+        : parent_(parent), round_([this](const sveltra::RecoveryNote& note) {
+              notes_ << QFile::decodeName(sveltra::RecoveryText(note.path, note.copy).c_str());
+          })
+    {
+    }
+    RecoveryNotesBox(const RecoveryNotesBox&) = delete;
+    RecoveryNotesBox& operator=(const RecoveryNotesBox&) = delete;
+    ~RecoveryNotesBox()
+    {
+        if (notes_.isEmpty())
+            return;
+        try {
+            sveltra::desktop().messageBox(parent_, notes_.join(QLatin1Char('\n')));
+        } catch (...) {
+        }
+    }
+
+private:
+    QWidget* parent_;
+    QStringList notes_;
+    sveltra::RecoveryRound round_;
 };
 
 // Controls marked "parentColor" in the window definition take the colour of
@@ -195,6 +227,7 @@ void TForm1::TBut_AllClick()
         return;
     }
     const sveltra::ActionFlags flags = CheckedActions();
+    RecoveryNotesBox notes(this);
     BatchRun run(*this);
     StopAtFirstError observer;
     {
@@ -207,8 +240,7 @@ void TForm1::TBut_AllClick()
         const std::string folder = QFile::encodeName(ui->FLBox->Directory()).toStdString();
         const int n = ui->FLBox->Count();
         for (int i = 0; i < n && !batch.Stopped(); ++i) {
-            const QByteArray path = ui->FLBox->EntryPath(i);
-            batch.OptimizeListed(folder, path.toStdString());
+            batch.OptimizeListed(folder, ui->FLBox->ListedPath(i).toStdString());
         }
         batch.Finish();
     }
@@ -225,6 +257,7 @@ std::string TForm1::ReplStr(std::string_view text, std::string_view pattern,
 void TForm1::TBut_OneClick()
 {
     const QByteArray path = ui->FLBox->FilePath();
+    RecoveryNotesBox notes(this);
     if (FileExists(path))
         sveltra::OptimizeFile(*WorkList, path.toStdString(), CheckedActions());
     else if (Tag == 0)
@@ -247,6 +280,7 @@ void TForm1::TBut_TextClick()
         sveltra::desktop().messageBox(this, QStringLiteral("Выберите файл для просмотра !"));
         return;
     }
+    RecoveryNotesBox notes(this);
     if (viewFile_)
         viewFile_(path);
 }

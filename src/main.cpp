@@ -1,4 +1,5 @@
 #include "Startup.h"
+#include "SveltraVersion.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -7,8 +8,18 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <string_view>
+
 int main(int argc, char* argv[])
 {
+    // Answered before QApplication exists, which would need a display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--version") {
+            std::puts("sveltra " SVELTRA_VERSION);
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
     sveltra::InitVisualStyle();
     CreateApplicationWindows();

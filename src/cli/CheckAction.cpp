@@ -34,17 +34,6 @@ public:
         }
     }
 
-    void Listed(const std::string& folder, const std::string& entryPath, const std::string&) override
-    {
-        std::string path = entryPath;
-        try {
-            std::optional<PinnedFile> file;
-            Opened(OpenListedEntry(folder, entryPath, path, file), path, file);
-        } catch (...) {
-            report_.Failed(path, std::current_exception());
-        }
-    }
-
     void Finish() override {}
 
 private:

@@ -1,6 +1,9 @@
 #include "CommandLine.h"
 
+#include "SveltraVersion.h"
+
 #include <cstddef>
+#include <set>
 #include <utility>
 
 namespace sveltra::cli {
@@ -116,6 +119,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
     ParsedCommandLine parsed;
     Options& options = parsed.options;
     bool onlyPaths = false;
+    // Options that take one value; a second one would silently win.
+    std::set<std::string_view> given;
+    const auto twice = [&given](std::string_view name) { return !given.insert(name).second; };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (onlyPaths || arg == "-" || arg.empty() || arg[0] != '-') {
@@ -137,10 +143,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
         } else if (arg == "--quiet") {
             options.quiet = true;
         } else if (arg == "-o" || IsOption(arg, "--output")) {
+            if (twice("--output")) return UsageError("option -o/--output given twice");
             const auto folder = OptionValue(args, i, arg == "-o" ? "-o" : "--output");
             if (!folder || folder->empty()) return UsageError("option " + arg.substr(0, arg.find('=')) + " needs a folder");
             options.output = *folder;
         } else if (IsOption(arg, "--actions")) {
+            if (twice("--actions")) return UsageError("option --actions given twice");
             const auto list = OptionValue(args, i, "--actions");
             if (!list) return UsageError("option --actions needs a list of actions");
             const auto flags = ParseActionList(*list);
@@ -153,6 +161,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
             if (!keep) return UsageError(UnknownRegionMessage(*list));
             options.keep = options.keep.With(*keep);  // repeated lists add up
         } else if (IsOption(arg, "--mask")) {
+            if (twice("--mask")) return UsageError("option --mask given twice");
             const auto mask = OptionValue(args, i, "--mask");
             if (!mask) return UsageError("option --mask needs a mask");
             options.mask = *mask;
@@ -209,7 +218,9 @@ std::string HelpText()
            "                  spaces, comments and \"> <\" are never joined across one.\n"
            "                  Repeated lists add up; default none.\n"
            "  --mask MASK     wildcard patterns separated by ';', letter case ignored;\n"
-           "                  default *.htm*\n"
+           "                  default *.htm*. A folder part (inc/*) is searched beneath\n"
+           "                  the folder, never through a symbolic link; one that starts\n"
+           "                  with '/', holds '..' or meets a link is a usage error\n"
            "  -r, --recursive a folder PATH takes its sub-folders too, with MASK in\n"
            "                  each; hidden folders and links to folders are not entered\n"
            "  -o, --output DIR  write the results to DIR instead of in place: a file\n"
@@ -229,10 +240,14 @@ std::string HelpText()
            "  --help          show this text\n"
            "  --version       show the version\n"
            "\n"
+           "In a folder run every symbolic link the mask selects is passed over. An option\n"
+           "that takes one value may be given once. Messages write a name holding a\n"
+           "control character or bytes that are not UTF-8 in the shell's $'...' form.\n"
+           "\n"
            "Exit status: 0 when every file was done, 1 when a file failed or a path does\n"
            "not exist (or, with --check, when a file would change), 2 for a usage error.\n";
 }
 
-std::string VersionText() { return "sveltra-cli 1.1\n"; }
+std::string VersionText() { return "sveltra-cli " SVELTRA_VERSION "\n"; }
 
 } // namespace sveltra::cli

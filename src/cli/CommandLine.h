@@ -3,6 +3,8 @@
 //   sveltra-cli [--actions LIST] [--keep LIST] [--mask MASK] [-r] [-o DIR]
 //               [--check] [--quiet] [--verbose] PATH...
 // Options may stand anywhere before "--"; after it every argument is a path.
+// An option that takes one value may be given once; repeated --keep lists
+// add up.
 // "--actions=LIST", "--keep=LIST", "--mask=MASK" and "--output=DIR" are
 // accepted too.
 

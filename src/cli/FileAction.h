@@ -29,9 +29,6 @@ public:
     // `name` in a folder the run holds open: links are passed over.
     virtual void InFolder(const FolderRef& folder, const std::string& name, const std::string& path,
                           const std::string& outRelative) = 0;
-    // What a mask piece with a folder part found: `entryPath` relative to
-    // `folder`, or absolute.
-    virtual void Listed(const std::string& folder, const std::string& entryPath, const std::string& outRelative) = 0;
     // Every file given so far is finished and told of.
     virtual void Finish() = 0;
 };

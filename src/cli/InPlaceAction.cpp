@@ -19,10 +19,6 @@ public:
     {
         batch_.OptimizeInFolder(folder, name, path);
     }
-    void Listed(const std::string& folder, const std::string& entryPath, const std::string&) override
-    {
-        batch_.OptimizeListed(folder, entryPath);
-    }
     void Finish() override { batch_.Finish(); }
 
 private:

@@ -8,6 +8,7 @@
 #include "OrderedReport.h"
 #include "OutputFolders.h"
 #include "PlatformErrors.h"
+#include "ShownPath.h"
 
 #include <exception>
 #include <map>
@@ -59,17 +60,6 @@ public:
         }
     }
 
-    void Listed(const std::string& folder, const std::string& entryPath, const std::string& outRelative) override
-    {
-        std::string path = entryPath;
-        try {
-            std::optional<PinnedFile> file;
-            Opened(OpenListedEntry(folder, entryPath, path, file), path, file, outRelative);
-        } catch (...) {
-            Tell({Event::Failed, path, 0, 0, std::current_exception()});
-        }
-    }
-
     void Finish() override
     {
         batch_.Commit();
@@ -99,19 +89,20 @@ private:
     {
         const std::string outPath = FullPathInFolder(folders_.Root(), outRelative);
         if (!StaysBelow(outRelative))
-            throw std::runtime_error("lies outside the folder read, so it has no place below " + folders_.Root());
+            throw std::runtime_error("lies outside the folder read, so it has no place below " +
+                                     ShownPath(folders_.Root()));
         const OutputBatch::Source source = file.Loaded().id;
         // Two inputs must not end in one output file.
         const auto [claimed, fresh] = claimed_.try_emplace(outRelative, source);
         if (!fresh && claimed->second != source)
-            throw std::runtime_error(outPath + " already holds the result of another input");
+            throw std::runtime_error(ShownPath(outPath) + " already holds the result of another input");
 
         const std::size_t slash = outRelative.rfind('/');
         FolderRef folder;
         try {
             folder = folders_.Folder(slash == std::string::npos ? std::string() : outRelative.substr(0, slash));
         } catch (const EInOutError& e) {
-            throw std::runtime_error(outPath + ": " + e.what());
+            throw std::runtime_error(ShownPath(outPath) + ": " + e.what());
         }
         for (FolderRef& grown : folders_.TakeGrownFolders()) batch_.FlushWithGroup(std::move(grown));
 
@@ -152,7 +143,7 @@ private:
             } catch (const EPlatformError&) {
                 event.error = error; // names the output file already
             } catch (const std::exception& e) {
-                event.error = std::make_exception_ptr(std::runtime_error(outPath + ": " + e.what()));
+                event.error = std::make_exception_ptr(std::runtime_error(ShownPath(outPath) + ": " + e.what()));
             }
         });
     }

@@ -1,5 +1,6 @@
 #include "OutputPlace.h"
 
+#include "ShownPath.h"
 #include "SystemFiles.h"
 
 namespace sveltra::cli {
@@ -46,7 +47,7 @@ std::optional<std::string> OutputPlaceProblem(const std::string& output, const s
 {
     const os::Result<os::FileInfo> out = Stat(output);
     const bool outExists = out.ok();
-    if (outExists && !out->IsFolder()) return "output '" + output + "' is not a folder";
+    if (outExists && !out->IsFolder()) return "output " + QuotedPath(output) + " is not a folder";
     const std::string outExisting = outExists ? output : NearestExisting(output);
 
     for (const std::string& input : inputs) {
@@ -54,18 +55,19 @@ std::optional<std::string> OutputPlaceProblem(const std::string& output, const s
         const os::Result<os::FileInfo> in = Stat(input);
         if (!in) continue;
         if (in->IsFolder()) {
-            if (outExists && out->id == in->id) return "output folder '" + output + "' is the input folder '" + input + "'";
+            if (outExists && out->id == in->id)
+                return "output folder " + QuotedPath(output) + " is the input folder " + QuotedPath(input);
             if (LiesIn(outExisting, *in))
-                return "output folder '" + output + "' lies inside the input folder '" + input + "'";
+                return "output folder " + QuotedPath(output) + " lies inside the input folder " + QuotedPath(input);
             if (outExists && LiesIn(input, *out))
-                return "input folder '" + input + "' lies inside the output folder '" + output + "'";
+                return "input folder " + QuotedPath(input) + " lies inside the output folder " + QuotedPath(output);
             continue;
         }
         if (!outExists) continue;
         // A file: the folder named in its path, and the one its links lead to.
         const os::Result<std::string> real = os::RealPath(input);
         if (LiesIn(ParentOf(input), *out) || (real && LiesIn(ParentOf(*real), *out)))
-            return "input '" + input + "' lies inside the output folder '" + output + "'";
+            return "input " + QuotedPath(input) + " lies inside the output folder " + QuotedPath(output);
     }
     return std::nullopt;
 }

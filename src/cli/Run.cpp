@@ -2,14 +2,18 @@
 
 #include "CommandLine.h"
 #include "FileAction.h"
+#include "FolderBeneath.h"
 #include "FolderListing.h"
 #include "FolderTree.h"
 #include "KeepingRules.h"
+#include "MaskCheck.h"
 #include "OptimizeBatch.h"
 #include "OptimizeFile.h"
 #include "OptimizeInPieces.h"
 #include "OutputPlace.h"
 #include "PlatformErrors.h"
+#include "ShownPath.h"
+#include "RewriteJournal.h"
 #include "Streams.h"
 
 #include <cerrno>
@@ -17,8 +21,10 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <memory>
 #include <new>
+#include <set>
 #include <utility>
 
 namespace sveltra::cli {
@@ -64,7 +70,14 @@ class Runner : private RunReport, private FolderTreeVisitor {
 public:
     Runner(const Options& options, std::FILE* in, std::FILE* out, std::FILE* err, const RunEnvironment& environment)
         : options_(options), in_(in), out_(out), err_(err),
-          progress_(err, !options.quiet && environment.isTerminal(err), environment.clock)
+          progress_(err, !options.quiet && environment.isTerminal(err), environment.clock),
+          recovery_([this](const RecoveryNote& note) {
+              const std::string text = RecoveryText(ShownPath(note.path), ShownPath(note.copy));
+              if (note.copy.empty())
+                  Say(err_, text + "\n");
+              else if (toldNotRestored_.insert(text).second)
+                  Fail(text);
+          })
     {
         TextOptimizer optimize = [this](std::string_view bytes) {
             return OptimizeTextKeeping(bytes, options_.flags, options_.keep);
@@ -122,7 +135,7 @@ private:
         const os::Result<os::FileInfo> info = os::StatPath(path, os::Follow::Yes);
         if (!info) {
             action_->Finish();
-            return Fail(path + ": " + os::ErrorText(info.status()));
+            return Fail(ShownPath(path) + ": " + os::ErrorText(info.status()));
         }
         if (info->IsFolder()) return RunFolder(path);
         action_->Named(path, LastName(path));
@@ -135,25 +148,42 @@ private:
         } catch (const EInOutError& e) {
             // The system's message alone does not say which folder.
             action_->Finish();
-            return Fail(folder + ": " + e.what());
+            return Fail(ShownPath(folder) + ": " + e.what());
         }
     }
 
     void Visit(const FolderRef& folder, const std::string& relative, std::vector<ListedFile> files) override
     {
+        // The folders that mask pieces with a folder part found files in,
+        // opened beneath this one without following a link.
+        std::map<std::string, FolderRef> beneath;
         for (const ListedFile& file : files) {
             const std::string outRelative = JoinRelative(relative, file.path);
-            if (file.path == file.name)
-                action_->InFolder(folder, file.name, FullPathInFolder(folder->path, file.name), outRelative);
-            else
-                action_->Listed(folder->path, file.path, outRelative);
+            const std::string path = FullPathInFolder(folder->path, file.path);
+            if (file.path == file.name) {
+                action_->InFolder(folder, file.name, path, outRelative);
+                continue;
+            }
+            const std::string part = file.path.substr(0, file.path.size() - file.name.size() - 1);
+            auto found = beneath.find(part);
+            if (found == beneath.end()) {
+                try {
+                    found = beneath.emplace(part, OpenFolderBeneath(folder, part)).first;
+                } catch (const EInOutError&) {
+                    // Changed since it was listed: a link or nothing there now.
+                    action_->Finish();
+                    Fail(path, EFOpenError(path));
+                    continue;
+                }
+            }
+            action_->InFolder(found->second, file.name, path, outRelative);
         }
     }
 
     void Unreadable(const std::string& path, const os::IoStatus& error) override
     {
         action_->Finish();
-        Fail(path + ": " + os::ErrorText(error));
+        Fail(ShownPath(path) + ": " + os::ErrorText(error));
     }
 
     void RunStandardStreams()
@@ -191,15 +221,19 @@ private:
         Saved("-", input.size(), output.size());
     }
 
-    // A message that names its file already stands alone; others get the
-    // path in front.
+    // A message that names its file already stands alone, with the system's
+    // reason when it has one; others get the path in front.
     static std::string Describe(const std::string& path, const std::exception& e)
     {
-        if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr) return path + ": " + std::strerror(ENOMEM);
-        if (dynamic_cast<const EFOpenError*>(&e) != nullptr || dynamic_cast<const EFCreateError*>(&e) != nullptr ||
-            dynamic_cast<const EFChangedError*>(&e) != nullptr)
-            return e.what();
-        return path + ": " + e.what();
+        if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr) return ShownPath(path) + ": " + std::strerror(ENOMEM);
+        if (const auto* left = dynamic_cast<const EFNotRestoredError*>(&e))
+            return RecoveryText(ShownPath(left->path()), ShownPath(left->copy()));
+        if (const auto* file = dynamic_cast<const EFileError*>(&e)) {
+            std::string message = file->text() + " " + ShownPath(file->path());
+            if (!file->reason().ok()) message += ": " + os::ErrorText(file->reason());
+            return message;
+        }
+        return ShownPath(path) + ": " + e.what();
     }
 
     void Fail(const std::string& path, const std::exception& e) { Fail(Describe(path, e)); }
@@ -224,7 +258,7 @@ private:
         totalBefore_ += before;
         totalAfter_ += after;
         if (options_.verbose)
-            Say(err_, path + ": " + std::to_string(before) + " -> " + std::to_string(after) + " bytes\n");
+            Say(err_, ShownPath(path) + ": " + std::to_string(before) + " -> " + std::to_string(after) + " bytes\n");
         progress_.FileDone(before);
     }
 
@@ -235,7 +269,7 @@ private:
         totalAfter_ += after;
         if (changes) {
             ++changing_;
-            std::string line = path;
+            std::string line = ShownPath(path);
             if (options_.verbose) {
                 line += after <= before ? ": would save " + std::to_string(before - after) + " bytes"
                                         : ": would grow by " + std::to_string(after - before) + " bytes";
@@ -248,16 +282,24 @@ private:
 
     void PassedOver(const std::string& path) override
     {
-        if (options_.verbose) Say(err_, path + ": symbolic link, passed over\n");
+        if (options_.verbose) Say(err_, ShownPath(path) + ": symbolic link, passed over\n");
         progress_.FileDone(0);
     }
 
-    void Vanished(const std::string& path) override { Fail(EFOpenError(path).what()); }
+    void Vanished(const std::string& path) override { Fail(path, EFOpenError(path)); }
 
     void Failed(const std::string& path, std::exception_ptr error) override
     {
         try {
             std::rethrow_exception(error);
+        } catch (const EFNotRestoredError& e) {
+            // Told once already when its journal was found.
+            if (toldNotRestored_.contains(Describe(path, e))) {
+                ++failures_;
+                progress_.FileDone(0);
+            } else {
+                Fail(path, e);
+            }
         } catch (const std::exception& e) {
             Fail(path, e);
         }
@@ -268,6 +310,9 @@ private:
     std::FILE* out_;
     std::FILE* err_;
     ProgressLine progress_;
+    // Files an interrupted rewrite left are put back as the run meets them.
+    RecoveryRound recovery_;
+    std::set<std::string> toldNotRestored_;
     std::unique_ptr<FileAction> action_;
     std::uint64_t done_ = 0, failures_ = 0, changing_ = 0, totalBefore_ = 0, totalAfter_ = 0;
 };
@@ -303,6 +348,11 @@ int RunCli(const std::vector<std::string>& args, std::FILE* in, std::FILE* out, 
     case Request::Run: break;
     }
     const Options& options = parsed.options;
+    if (const auto problem = MaskProblem(options.mask, options.paths, options.recursive)) {
+        Write(err, ErrorLine(*problem));
+        Write(err, UsageText());
+        return 2;
+    }
     if (options.output && !options.check) {
         if (const auto problem = OutputPlaceProblem(*options.output, options.paths)) {
             Write(err, ErrorLine(*problem));

@@ -20,6 +20,17 @@ void ReadExactlyAt(os::HandleRef file, std::uint64_t offset, char* to, std::size
     }
 }
 
+void ReadRestAt(os::HandleRef file, std::string& bytes)
+{
+    char more[16 * 1024];
+    for (;;) {
+        const os::Result<std::size_t> got = os::ReadAt(file, bytes.size(), more, sizeof more);
+        if (!got) throw EReadError();
+        if (*got == 0) return;
+        bytes.append(more, *got);
+    }
+}
+
 std::size_t ReadUpTo(os::HandleRef file, char* to, std::size_t size)
 {
     std::size_t filled = 0;

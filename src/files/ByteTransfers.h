@@ -16,6 +16,10 @@ namespace sveltra {
 // fails or the file ends sooner.
 void ReadExactlyAt(os::HandleRef file, std::uint64_t offset, char* to, std::size_t size);
 
+// Appends to `bytes` what `file` holds from offset bytes.size() on, to its
+// end. Raises EReadError when a read fails.
+void ReadRestAt(os::HandleRef file, std::string& bytes);
+
 // Reads from where `file` stands into to[0, size) until it is full or the
 // input ends; returns how much came. Raises EReadError when a read fails.
 std::size_t ReadUpTo(os::HandleRef file, char* to, std::size_t size);

@@ -1,6 +1,5 @@
 #include "EntryOpening.h"
 
-#include "FolderListing.h"
 #include "PlatformErrors.h"
 
 namespace sveltra {
@@ -17,27 +16,6 @@ EntryState OpenEntry(const FolderRef& folder, const std::string& name, const std
         if (EntryIsGone(*folder, name)) return EntryState::Vanished;
         throw;
     }
-}
-
-ListedEntry LocateListedEntry(const std::string& folder, const std::string& entryPath)
-{
-    std::string path = entryPath.starts_with('/') ? entryPath : FullPathInFolder(folder, entryPath);
-    FolderAndName place = SplitPath(path);
-    return {std::move(path), std::move(place)};
-}
-
-EntryState OpenListedEntry(const std::string& folder, const std::string& entryPath, std::string& path,
-                           std::optional<PinnedFile>& file)
-{
-    ListedEntry entry = LocateListedEntry(folder, entryPath);
-    path = entry.path;
-    FolderRef where;
-    try {
-        where = OpenFolderAt(entry.place.folder);
-    } catch (const EInOutError&) {
-        throw EFOpenError(path);
-    }
-    return OpenEntry(where, entry.place.name, path, file);
 }
 
 bool EntryIsGone(const OpenFolder& folder, const std::string& name)

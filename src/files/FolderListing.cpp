@@ -1,6 +1,7 @@
 #include "FolderListing.h"
 
 #include "FileMask.h"
+#include "FolderBeneath.h"
 #include "PlatformErrors.h"
 
 #include <algorithm>
@@ -11,11 +12,16 @@
 namespace sveltra {
 namespace {
 
-// Follows links: a link counts as what it points at.
-bool IsRegularFile(os::HandleRef folder, const os::FolderEntry& entry)
+bool IsListed(os::HandleRef folder, const os::FolderEntry& entry, ListedLinks links)
 {
     if (entry.kind == os::FileKind::Regular) return true;
+    if (entry.kind == os::FileKind::Link && links == ListedLinks::All) return true;
     if (entry.kind && entry.kind != os::FileKind::Link) return false;
+    if (!entry.kind && links == ListedLinks::All) {
+        const os::Result<os::FileInfo> own = os::StatIn(folder, entry.name, os::Follow::No);
+        if (own && own->IsLink()) return true;
+    }
+    // Follows links: a link counts as what it points at.
     const os::Result<os::FileInfo> info = os::StatIn(folder, entry.name, os::Follow::Yes);
     return info && info->IsRegular();
 }
@@ -23,7 +29,7 @@ bool IsRegularFile(os::HandleRef folder, const os::FolderEntry& entry)
 // Adds the files of one open folder that match `pattern`. Raises EInOutError
 // when reading the folder fails.
 void AddMatches(os::HandleRef folder, const WildcardPattern& pattern, const std::string& folderPart,
-                std::vector<ListedFile>& files)
+                ListedLinks links, std::vector<ListedFile>& files)
 {
     const os::Result<std::vector<os::FolderEntry>> entries = os::ListFolder(folder);
     if (!entries) throw EInOutError(entries.status());
@@ -31,7 +37,7 @@ void AddMatches(os::HandleRef folder, const WildcardPattern& pattern, const std:
         const std::string& name = entry.name;
         if (name.empty() || name.front() == '.') continue;
         if (!pattern.Matches(name)) continue;
-        if (!IsRegularFile(folder, entry)) continue;
+        if (!IsListed(folder, entry, links)) continue;
         files.push_back({name, folderPart + name});
     }
 }
@@ -53,26 +59,22 @@ std::vector<ListedFile> ListMatchingFiles(const std::string& folder, std::string
     return ListMatchingFilesIn(*base, mask);
 }
 
-std::vector<ListedFile> ListMatchingFilesIn(os::HandleRef folder, std::string_view mask)
+std::vector<ListedFile> ListMatchingFilesIn(os::HandleRef folder, std::string_view mask, ListedLinks links)
 {
     std::vector<ListedFile> files;
-    for (const std::string& piece : SplitMask(mask)) {
-        const std::size_t slash = piece.rfind('/');
-        std::string subFolder = ".";
-        std::string_view namePart = piece;
-        if (slash != std::string::npos) {
-            subFolder = slash == 0 ? std::string("/") : piece.substr(0, slash);
-            namePart = std::string_view(piece).substr(slash + 1);
-        }
-        const WildcardPattern pattern(namePart);
-        // Each piece reads its folder afresh, through a handle of its own.
-        if (slash == std::string::npos) {
-            AddMatches(folder, pattern, std::string(), files);
+    for (const std::string& text : SplitMask(mask)) {
+        const MaskPiece piece = SplitMaskPiece(text);
+        if (piece.leaves) continue; // never outside the folder
+        const WildcardPattern pattern(piece.pattern);
+        // Each piece reads its folder afresh, through a handle of its own, so
+        // that no piece starts where another one stopped.
+        if (piece.folder.empty()) {
+            AddMatches(folder, pattern, std::string(), links, files);
             continue;
         }
-        const os::Result<os::Handle> sub = os::OpenFolderIn(folder, subFolder, os::Follow::Yes);
+        const os::Result<os::Handle> sub = OpenFolderBeneath(folder, piece.folder);
         if (!sub) continue; // like the system's file search: a missing folder finds nothing
-        AddMatches(*sub, pattern, piece.substr(0, slash + 1), files);
+        AddMatches(*sub, pattern, piece.folder + "/", links, files);
     }
 
     std::vector<std::string> keys;

@@ -11,22 +11,28 @@
 namespace sveltra {
 
 // One file of a listing: the name shown, and where it is relative to the
-// listed folder ("a.htm", or "sub/a.htm" and "/elsewhere/a.htm" when a mask
-// piece with a folder part found it).
+// listed folder ("a.htm", or "sub/a.htm" when a mask piece with a folder part
+// found it).
 struct ListedFile {
     std::string name;
     std::string path;
     bool operator==(const ListedFile&) const = default;
 };
 
+// Which symbolic links a listing takes: those to regular files, as the file
+// list shows them, or every one the mask selects, for a batch that passes
+// each over and says so.
+enum class ListedLinks { ToFiles, All };
+
 // The files in `folder` that match `mask`
 // (FileMask.h): the mask's pieces are searched in order, an empty piece finds
-// nothing, and a piece with a folder part ("sub/*.htm") searches that folder,
-// relative to `folder` unless it starts with "/"; a folder part that cannot
-// be opened finds nothing.
+// nothing, and a piece with a folder part ("sub/*.htm") searches that folder
+// beneath `folder` (FolderBeneath.h); a folder part that starts with "/",
+// holds "..", goes through a symbolic link or cannot be opened finds nothing.
 // Taken: regular files and symbolic links to them, read-only ones too.
 // Left out: dot files (hidden), folders whatever their names, and FIFOs,
-// sockets, devices and dangling links.
+// sockets, devices and dangling links (with ListedLinks::All, every link is
+// taken).
 // A file matched by two pieces is listed twice. The result is sorted by
 // FoldCase, ties by the bytes, whatever order the folder gave.
 // Raises EInOutError when `folder` cannot be opened or read. Does not
@@ -35,7 +41,8 @@ std::vector<ListedFile> ListMatchingFiles(const std::string& folder, std::string
 
 // As ListMatchingFiles, in a folder already open as `folder` (left open);
 // folder parts of mask pieces are relative to it.
-std::vector<ListedFile> ListMatchingFilesIn(os::HandleRef folder, std::string_view mask);
+std::vector<ListedFile> ListMatchingFilesIn(os::HandleRef folder, std::string_view mask,
+                                            ListedLinks links = ListedLinks::ToFiles);
 
 // Orders two names the way ListMatchingFiles sorts them: <0, 0 or >0.
 int CompareFileNames(std::string_view a, std::string_view b);

@@ -1,6 +1,7 @@
 #include "FolderTree.h"
 
 #include "PlatformErrors.h"
+#include "RewriteJournal.h"
 
 #include <algorithm>
 #include <utility>
@@ -39,7 +40,8 @@ public:
     // Lists `folder`, then descends. Raises EInOutError for this folder.
     void Folder(const FolderRef& folder, const std::string& relative)
     {
-        std::vector<ListedFile> files = ListMatchingFilesIn(folder->handle, mask_);
+        MendFolder(*folder);
+        std::vector<ListedFile> files = ListMatchingFilesIn(folder->handle, mask_, ListedLinks::All);
         std::vector<std::string> subFolders;
         if (recursive_) subFolders = SubFolderNames(folder->handle);
         visitor_.Visit(folder, relative, std::move(files));

@@ -25,7 +25,9 @@ public:
 };
 
 // Visits `root`, then with `recursive` its sub-folders depth first, in the
-// listing's name order. Hidden folders (names starting with ".") and symbolic
+// listing's name order. The walk feeds batches, which pass every symbolic
+// link over and say so, so each link the mask selects is listed, whatever it
+// points at (ListedLinks::All). Hidden folders (names starting with ".") and symbolic
 // links to folders are not entered, nor is a folder met again below itself.
 // Only the chain of folders from the root to the one being visited is held
 // open. Raises EInOutError when `root` cannot be opened or listed.

@@ -48,8 +48,8 @@ public:
     template <typename Tell>
     void TellAll(Tell tell)
     {
-        std::deque<Slot> slots = std::exchange(slots_, {});
-        for (Slot& slot : slots)
+        std::deque<Slot> taken = std::exchange(slots_, {}); // "slots" is a word Qt's headers take
+        for (Slot& slot : taken)
             if (slot.state == State::Ready && slot.outcome) tell(std::move(*slot.outcome));
     }
     bool Empty() const { return slots_.empty(); }

@@ -21,7 +21,7 @@ void OutputBatch::Write(const FolderRef& folder, const std::string& name, const 
                         std::string_view bytes, std::uint32_t permissions, Source source)
 {
     os::Result<TempFile> temp = TempFile::Create(folder->handle, folder->hints, name, permissions & 0777);
-    if (!temp) throw EFCreateError(path);
+    if (!temp) throw EFCreateError(path, temp.status());
     temp->Write(bytes); // on failure the temporary file goes with it
     pending_.push_back({folder, name, path, temp.take(), bytes.size(), source});
     pendingBytes_ += bytes.size();

@@ -2,7 +2,7 @@
 
 #include "FolderListing.h"
 #include "PlatformErrors.h"
-#include "StaleTemporaries.h"
+#include "Replacement.h"
 
 #include <utility>
 

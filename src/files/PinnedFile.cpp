@@ -3,6 +3,7 @@
 #include "ByteTransfers.h"
 #include "MemoryAdvice.h"
 #include "PlatformErrors.h"
+#include "RewriteJournal.h"
 
 #include <utility>
 
@@ -63,6 +64,7 @@ PinnedFile PinnedFile::OpenNamed(const std::string& path)
     } catch (const EInOutError&) {
         throw EFOpenError(path);
     }
+    MendFolder(*folder);
     PinnedFile file(std::move(folder), std::move(parts.name), path);
     os::Result<os::Handle> handle = os::OpenFileIn(file.folder_->handle, file.name_, os::Access::Read);
     if (!handle) throw EFOpenError(path);
@@ -70,11 +72,13 @@ PinnedFile PinnedFile::OpenNamed(const std::string& path)
     const os::Result<os::FileInfo> info = os::Stat(file.handle_);
     if (!info || !info->IsRegular()) throw EFOpenError(path);
     file.loaded_ = *info;
+    file.MendIfJournaled();
     return file;
 }
 
 PinnedFile PinnedFile::OpenInFolder(FolderRef folder, const std::string& name, const std::string& path)
 {
+    MendFolder(*folder);
     PinnedFile file(std::move(folder), name, path);
     os::Result<os::Handle> handle = os::OpenFileIn(file.folder_->handle, name, os::Access::Read);
     if (!handle) {
@@ -85,7 +89,16 @@ PinnedFile PinnedFile::OpenInFolder(FolderRef folder, const std::string& name, c
     const os::Result<os::FileInfo> info = os::Stat(file.handle_);
     if (!info || !info->IsRegular()) throw EFOpenError(path);
     file.loaded_ = *info;
+    file.MendIfJournaled();
     return file;
+}
+
+void PinnedFile::MendIfJournaled()
+{
+    if (!MendOpenedFile(*folder_, name_, path_, loaded_)) return;
+    const os::Result<os::FileInfo> info = os::Stat(handle_);
+    if (!info) throw EFOpenError(path_);
+    loaded_ = *info;
 }
 
 std::string PinnedFile::Read()
@@ -95,6 +108,9 @@ std::string PinnedFile::Read()
     AdviseHugePages(bytes.data(), bytes.capacity());
     bytes.resize(static_cast<std::size_t>(loaded_.size));
     ReadExactlyAt(handle_, 0, bytes.data(), bytes.size());
+    // The size is only what the file system says: files under /proc say 0
+    // and have content. What lies past it is read to the end.
+    ReadRestAt(handle_, bytes);
     return bytes;
 }
 

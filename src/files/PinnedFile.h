@@ -53,13 +53,16 @@ public:
     // A file the user names: symbolic links are followed to the final target,
     // which is then pinned (the link itself stays as it is). Raises
     // EFOpenError when the target is missing, unreadable or not a regular file.
+    // Both ways mend the folder first and put back a journal of the file
+    // (RewriteJournal.h); EFNotRestoredError when that cannot be done.
     static PinnedFile OpenNamed(const std::string& path);
     // A file met in a batch: `name` inside `folder`, never through a symbolic
     // link (ELinkPassedOver). Raises EFOpenError as OpenNamed does.
     static PinnedFile OpenInFolder(FolderRef folder, const std::string& name, const std::string& path);
 
-    // Every byte of the file. Raises EReadError when fewer bytes arrive than
-    // the size promised.
+    // Every byte of the file, to its end, also past the size it had when it
+    // was opened (files under /proc say 0). Raises EReadError when fewer
+    // bytes arrive than that size promised.
     std::string Read();
     // The save still reads the old file's attributes (and, for a rewrite in
     // place, its bytes) through the handle; a batch closes it after that.
@@ -75,11 +78,14 @@ public:
     // The handle it was read through, while open (invalid after CloseRead()).
     os::HandleRef ReadHandle() const { return handle_; }
 
-    // True when `info` describes the file that was loaded, unchanged.
+    // True when `info` describes the file that was loaded with the bytes it
+    // had: device, inode, size and modification time (ns). Its metadata may
+    // have changed since; a replacement takes it as it is (Replacement.cpp).
     bool IsLoadedFile(const os::FileInfo& info) const;
 
 private:
     PinnedFile(FolderRef folder, std::string name, std::string path);
+    void MendIfJournaled();
 
     FolderRef folder_;
     std::string name_;

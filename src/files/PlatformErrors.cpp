@@ -1,20 +1,41 @@
 #include "PlatformErrors.h"
 
+#include <utility>
+
 namespace sveltra {
 
-EFOpenError::EFOpenError(const std::string& path)
-    : EPlatformError("Cannot open file " + path)
+EFileError::EFileError(std::string text, const std::string& path, os::IoStatus reason)
+    : EPlatformError(text + " " + path)
+    , text_(std::move(text))
+    , path_(path)
+    , reason_(reason)
 {
 }
 
-EFCreateError::EFCreateError(const std::string& path)
-    : EPlatformError("Cannot create file " + path)
+EFOpenError::EFOpenError(const std::string& path)
+    : EFileError("Cannot open file", path, {})
+{
+}
+
+EFCreateError::EFCreateError(const std::string& path, os::IoStatus reason)
+    : EFileError("Cannot create file", path, reason)
 {
 }
 
 EFChangedError::EFChangedError(const std::string& path)
-    : EPlatformError("Cannot save changed file " + path)
+    : EFileError("Cannot save changed file", path, {})
 {
+}
+
+EFNotRestoredError::EFNotRestoredError(const std::string& path, const std::string& copy)
+    : EPlatformError(RecoveryText(path, copy)), path_(path), copy_(copy)
+{
+}
+
+std::string RecoveryText(const std::string& path, const std::string& copy)
+{
+    if (copy.empty()) return path + ": restored after an interrupted rewrite";
+    return path + ": not restored after an interrupted rewrite, its old bytes are in " + copy;
 }
 
 EWriteError::EWriteError()

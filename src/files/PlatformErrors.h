@@ -16,23 +16,58 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// An error about one file: its text, a space and the path, as the error box
+// shows it. The parts stay apart for the command line, which names files in
+// its own way and adds the system's reason where one is known.
+class EFileError : public EPlatformError {
+public:
+    const std::string& text() const { return text_; } // "Cannot open file"
+    const std::string& path() const { return path_; }
+    // The system's reason, when a call of the system failed (ok for none).
+    const os::IoStatus& reason() const { return reason_; }
+
+protected:
+    EFileError(std::string text, const std::string& path, os::IoStatus reason);
+
+private:
+    std::string text_;
+    std::string path_;
+    os::IoStatus reason_;
+};
+
 // "Cannot open file <path>"
-class EFOpenError : public EPlatformError {
+class EFOpenError : public EFileError {
 public:
     explicit EFOpenError(const std::string& path);
 };
 
-// "Cannot create file <path>"
-class EFCreateError : public EPlatformError {
+// "Cannot create file <path>"; `reason` is the failure of the call that
+// failed, when there was one (a full disk, no free inode), ok for a rule of
+// ours.
+class EFCreateError : public EFileError {
 public:
-    explicit EFCreateError(const std::string& path);
+    explicit EFCreateError(const std::string& path, os::IoStatus reason = {});
 };
 
 // "Cannot save changed file <path>": the name no longer holds the file that
 // was loaded (changed, replaced or removed by someone else meanwhile).
-class EFChangedError : public EPlatformError {
+class EFChangedError : public EFileError {
 public:
     explicit EFChangedError(const std::string& path);
+};
+
+// "<path>: not restored after an interrupted rewrite, its old bytes are in
+// <copy>": a rewrite in place was cut short and its safety copy could not be
+// put back; the copy stays where it is.
+class EFNotRestoredError : public EPlatformError {
+public:
+    EFNotRestoredError(const std::string& path, const std::string& copy);
+    const std::string& path() const { return path_; }
+    const std::string& copy() const { return copy_; }
+
+private:
+    std::string path_;
+    std::string copy_;
 };
 
 // "Stream write error"
@@ -59,6 +94,12 @@ public:
 private:
     os::IoStatus status_;
 };
+
+// The note on a file an interrupted rewrite left: "PATH: restored after an
+// interrupted rewrite" when `copy` is empty (its old bytes were put back),
+// else the text of EFNotRestoredError. The command line passes the paths as
+// it shows them.
+std::string RecoveryText(const std::string& path, const std::string& copy);
 
 // An error message as the error box and the command line show it: a full stop
 // is added when the last byte is above '.' (so "x." and "x!" stay as they are;

@@ -15,6 +15,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -124,14 +125,15 @@ bool InheritsAcl(int folderFd, FolderHints& hints)
     return known == 1;
 }
 
-// Gives `to` the extended attributes of `from` (ACLs are among them) and
-// takes away what the folder's default ACL gave it.
-bool CopyAttributes(int from, int to, bool inheritsAcl)
+// Gives `to` the extended attributes of `from` (ACLs are among them). What
+// `from` does not have goes too: what the folder's default ACL gave, and,
+// when `exact`, what an earlier copy gave.
+bool CopyAttributes(int from, int to, bool exact)
 {
     const std::vector<std::string> names = AttributeNames(from);
     for (const std::string& name : names)
         if (!CopyAttribute(from, to, name)) return false;
-    if (inheritsAcl) {
+    if (exact) {
         for (const std::string& name : AttributeNames(to))
             if (std::find(names.begin(), names.end(), name) == names.end() && ::fremovexattr(to, name.c_str()) != 0)
                 return false;
@@ -179,6 +181,8 @@ IoStatus StatusOfKind(ErrorKind kind)
     case ErrorKind::NotSupported: return Failure(kind, EOPNOTSUPP);
     case ErrorKind::NoSpace: return Failure(kind, ENOSPC);
     case ErrorKind::TooLarge: return Failure(kind, EFBIG);
+    case ErrorKind::InUse: return Failure(kind, EWOULDBLOCK);
+    case ErrorKind::Outside: return Failure(kind, EXDEV);
     case ErrorKind::ShortRead:
     case ErrorKind::Other: return Failure(kind, EIO);
     }
@@ -239,7 +243,7 @@ Result<std::vector<FolderEntry>> ListFolder(HandleRef folder)
         }
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
-        FolderEntry listed{std::string(name), std::nullopt};
+        FolderEntry listed{std::string(name), std::nullopt, static_cast<std::uint64_t>(entry->d_ino)};
         switch (entry->d_type) {
         case DT_REG: listed.kind = FileKind::Regular; break;
         case DT_DIR: listed.kind = FileKind::Folder; break;
@@ -272,9 +276,10 @@ Result<Handle> CreateFileIn(HandleRef folder, const std::string& name, std::uint
                            static_cast<mode_t>(permissions)));
 }
 
-Result<Handle> CreateUnnamedFile(HandleRef folder, std::uint32_t permissions)
+Result<Handle> CreateUnnamedFile(HandleRef folder, std::uint32_t permissions, Access access)
 {
-    const int fd = ::openat(Fd(folder), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, static_cast<mode_t>(permissions));
+    const int flags = O_TMPFILE | (access == Access::ReadWrite ? O_RDWR : O_WRONLY) | O_CLOEXEC;
+    const int fd = ::openat(Fd(folder), ".", flags, static_cast<mode_t>(permissions));
     if (fd >= 0) return Handle(fd);
     const int code = errno;
     if (code == EOPNOTSUPP || code == EISDIR || code == EINVAL) return Failure(ErrorKind::NotSupported, code);
@@ -316,6 +321,20 @@ Result<FileInfo> StatPath(const std::string& path, Follow follow)
 IoStatus Rename(HandleRef folder, const std::string& from, const std::string& to)
 {
     return ::renameat(Fd(folder), from.c_str(), Fd(folder), to.c_str()) == 0 ? IoStatus{} : LastError();
+}
+
+IoStatus RenameNoReplace(HandleRef folder, const std::string& from, const std::string& to)
+{
+    if (::renameat2(Fd(folder), from.c_str(), Fd(folder), to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EINVAL) return LastError();
+    return Rename(folder, from, to); // a file system without the flag
+}
+
+IoStatus TryLock(HandleRef file)
+{
+    if (::flock(Fd(file), LOCK_EX | LOCK_NB) == 0) return {};
+    if (errno == EWOULDBLOCK) return Failure(ErrorKind::InUse, errno);
+    return LastError();
 }
 
 IoStatus Remove(HandleRef folder, const std::string& name)
@@ -460,21 +479,22 @@ void StartWriteBack(HandleRef file) { ::sync_file_range(Fd(file), 0, 0, SYNC_FIL
 // ---- What makes a file that file ----
 
 bool GiveMetadata(HandleRef from, const FileInfo& fromInfo, HandleRef to, HandleRef folder,
-                  const FileInfo& folderInfo, FolderHints& hints)
+                  const FileInfo& folderInfo, FolderHints& hints, bool fresh)
 {
-    // What the new file got anyway, so that only differences cost a call.
+    // What a new file got anyway, so that only differences cost a call.
+    static const uid_t newOwner = ::geteuid();
+    static const gid_t ownGroup = ::getegid();
     const auto mode = static_cast<mode_t>(fromInfo.permissions & 07777);
-    const uid_t newOwner = ::geteuid();
-    const gid_t newGroup = (folderInfo.permissions & S_ISGID) ? static_cast<gid_t>(folderInfo.group) : ::getegid();
+    const gid_t newGroup = (folderInfo.permissions & S_ISGID) ? static_cast<gid_t>(folderInfo.group) : ownGroup;
     const bool inheritsAcl = InheritsAcl(Fd(folder), hints);
-    bool chmodNeeded = inheritsAcl || (mode & 07000) != 0 || mode != (mode & 0777 & ~ProcessUmask());
-    if (fromInfo.owner != newOwner || fromInfo.group != newGroup) {
+    bool chmodNeeded = !fresh || inheritsAcl || (mode & 07000) != 0 || mode != (mode & 0777 & ~ProcessUmask());
+    if (!fresh || fromInfo.owner != newOwner || fromInfo.group != newGroup) {
         if (::fchown(Fd(to), static_cast<uid_t>(fromInfo.owner), static_cast<gid_t>(fromInfo.group)) != 0)
             return false; // not ours to give
         chmodNeeded = true; // a change of owner clears the set-id bits
     }
     if (chmodNeeded && ::fchmod(Fd(to), mode) != 0) return false;
-    return !from.valid() || CopyAttributes(Fd(from), Fd(to), inheritsAcl);
+    return !from.valid() || CopyAttributes(Fd(from), Fd(to), !fresh || inheritsAcl);
 }
 
 // ---- Paths ----

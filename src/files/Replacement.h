@@ -2,10 +2,14 @@
 // How a pinned file gets its new content without ever being left half written
 // and without losing what makes it that file.
 //
-// The usual way is a replacement: the new bytes go to a temporary file in
-// the same folder (TempFile.h), which gets the old file's owner, group,
-// mode, ACLs and extended attributes, is flushed, and then takes the name
-// (only while the name still holds the file that was loaded).
+// The usual way is a replacement: the new bytes go to a temporary file
+// (TempFile.h) in the same folder, which gets the old file's owner, group, mode,
+// ACLs and extended attributes as they are at save time (taken again just
+// before the rename when they changed meanwhile), is flushed, and then takes
+// the name (only while the name still holds the bytes that were loaded; see
+// PutInPlace for what is compared when). A run killed at any
+// moment leaves the old file or the new one (TempFile.h says what it can
+// leave beside them).
 //
 // Where a replacement would change the file's identity (more than one hard
 // link, an owner or attribute the process cannot give, a folder it cannot
@@ -44,7 +48,8 @@ public:
     std::size_t Size() const { return temp_ ? static_cast<std::size_t>(temp_->Size()) : 0; }
 
     // Gives the flushed temporary file the name, provided the name still
-    // holds the loaded file (else EFChangedError and nothing changes).
+    // holds the loaded file (else EFChangedError and nothing changes); its
+    // metadata is taken again first when it changed since the preparation.
     // Raises EFCreateError when the folder refuses. Does not flush the folder.
     void PutInPlace(const PinnedFile& file);
 
@@ -53,6 +58,7 @@ private:
     // empty when only an in-place rewrite keeps it.
     void Prepare(const PinnedFile& file);
 
+    os::FileInfo given_; // the file's metadata that the temporary file took
     std::optional<TempFile> temp_;
 };
 
@@ -61,8 +67,12 @@ private:
 void SaveFile(PinnedFile& file, std::string_view bytes);
 
 // Flushes a folder's entries to disk. Raises EWriteError when that fails,
-// unless the file system cannot flush folders at all (FlushNotSupported):
+// unless the file system cannot flush folders at all (Flushes.h):
 // a name just given may then not survive a crash.
 void SyncFolder(const OpenFolder& folder);
+
+// Removes temporary files of replacements whose process is gone: only
+// regular files of ours whose names have the temporary pattern.
+void RemoveStaleTemporaries(const OpenFolder& folder);
 
 } // namespace sveltra

@@ -48,6 +48,8 @@ enum class ErrorKind : unsigned char {
     NoSpace,      // the disk or a quota is full
     TooLarge,     // past the file-size limit
     ShortRead,    // the file ended before the bytes asked for
+    InUse,        // another process holds the lock asked for
+    Outside,      // the path would leave the folder it is taken in
     Other,
 };
 
@@ -200,6 +202,9 @@ struct FolderEntry {
     // What the folder says the entry is (a link is Link, whatever it points
     // at); nothing when it does not say, and StatIn must ask.
     std::optional<FileKind> kind;
+    // The file's FileId::index within the folder's file system, as the
+    // folder says it; 0 when it does not.
+    std::uint64_t index = 0;
 };
 // Every entry of `folder` but "." and "..", in the folder's own order. The
 // folder is read through a handle of its own, so `folder` is not moved and
@@ -221,7 +226,7 @@ Result<Handle> CreateFileIn(HandleRef folder, const std::string& name, std::uint
 // Creates a file in `folder` that has no name yet, with `permissions` less
 // the umask: a killed process leaves nothing. NotSupported where the file
 // system has no such files (then FolderHints::noUnnamedFiles).
-Result<Handle> CreateUnnamedFile(HandleRef folder, std::uint32_t permissions);
+Result<Handle> CreateUnnamedFile(HandleRef folder, std::uint32_t permissions, Access access = Access::Write);
 // Gives an unnamed file (CreateUnnamedFile) the free name `name` in the
 // folder it was made in; Exists when the name is taken.
 IoStatus NameUnnamedFile(HandleRef file, HandleRef folder, const std::string& name);
@@ -233,11 +238,19 @@ Result<FileInfo> StatPath(const std::string& path, Follow follow);
 // Renames `from` to `to` in `folder`, replacing whatever `to` held (a file or
 // a link, never a folder's content).
 IoStatus Rename(HandleRef folder, const std::string& from, const std::string& to);
+// Renames `from` to `to` in `folder` only when `to` is free (Exists when
+// taken); where the file system cannot promise that, a plain Rename.
+IoStatus RenameNoReplace(HandleRef folder, const std::string& from, const std::string& to);
 // Removes the file (or link) `name` from `folder`.
 IoStatus Remove(HandleRef folder, const std::string& name);
 // Whether the process may write `name` in `folder` as it stands (not through
 // a link). An administrator may write every file the system lets it.
 bool MayWrite(HandleRef folder, const std::string& name);
+
+// Takes the file's lock for this handle, without waiting (InUse when
+// another handle holds it). It is held until the handle closes; other
+// processes see it, and the file's content is not blocked by it.
+IoStatus TryLock(HandleRef file);
 
 // ---- Reading and writing ----
 
@@ -278,17 +291,19 @@ void StartWriteBack(HandleRef file);
 
 // ---- What makes a file that file ----
 
-// Gives `to`, a file just created in `folder` with `fromInfo`'s permission
-// bits (less the umask), what the file `from` has
-// beyond its bytes: owner and group, permission bits (set-id bits
-// included), extended attributes and ACLs, and takes away what the folder's
-// defaults gave it that `from` has not. `fromInfo` is `from` as the caller
-// last saw it; `from` may be invalid when the caller holds no handle of it
-// (then only what `fromInfo` says is given). False when something cannot be
-// given (an owner the process may not give): the new file would not be the
-// same file, and the caller must not use it in its place.
+// Gives `to`, a file created in `folder` with `fromInfo`'s permission bits
+// (less the umask), what the file `from` has beyond its bytes: owner and
+// group, permission bits (set-id bits included), extended attributes and
+// ACLs, and takes away what the folder's defaults gave it that `from` has
+// not. `fromInfo` is `from` as the caller last saw it; `from` may be invalid
+// when the caller holds no handle of it (then only what `fromInfo` says is
+// given). `fresh`: `to` was just created and nothing was given to it yet;
+// otherwise everything is given again, exactly (what an earlier call gave
+// that `from` no longer has goes). False when something cannot be given (an
+// owner the process may not give): the new file would not be the same file,
+// and the caller must not use it in its place.
 bool GiveMetadata(HandleRef from, const FileInfo& fromInfo, HandleRef to, HandleRef folder,
-                  const FileInfo& folderInfo, FolderHints& hints);
+                  const FileInfo& folderInfo, FolderHints& hints, bool fresh = true);
 
 // ---- Paths ----
 

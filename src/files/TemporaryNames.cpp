@@ -6,7 +6,6 @@
 namespace sveltra {
 namespace {
 
-constexpr std::string_view kTempMarker = ".sveltra-tmp-";
 constexpr int kAttempts = 100;
 
 } // namespace
@@ -15,9 +14,10 @@ std::string HiddenPrefix(std::string_view name, std::string_view marker)
 {
     // Built piece by piece: GCC 12 at -O3 warns falsely about the one-line sum.
     std::string prefix;
-    prefix.reserve(1 + 200 + marker.size());
+    // 170: room for a journal's device and inode numbers after the marker.
+    prefix.reserve(1 + 170 + marker.size());
     prefix += '.';
-    prefix.append(name.substr(0, 200));
+    prefix.append(name.substr(0, 170));
     prefix.append(marker);
     return prefix;
 }
@@ -70,6 +70,16 @@ os::Result<os::Handle> CreateUniquelyNamed(os::HandleRef folder, const std::stri
     }
     name.clear();
     return last;
+}
+
+bool RemoveIfStaleTemporary(os::HandleRef folder, const std::string& name)
+{
+    const std::optional<std::uint64_t> pid = TemporaryNameProcess(name);
+    if (!pid || *pid == 0 || os::ProcessAlive(*pid)) return false;
+    static const std::uint32_t me = os::EffectiveUser();
+    const os::Result<os::FileInfo> info = os::StatIn(folder, name, os::Follow::No);
+    if (!info || !info->IsRegular() || (!os::IsAdministrator() && info->owner != me)) return false;
+    return os::Remove(folder, name).ok();
 }
 
 } // namespace sveltra

@@ -12,6 +12,9 @@
 
 namespace sveltra {
 
+inline constexpr std::string_view kTempMarker = ".sveltra-tmp-";
+inline constexpr std::string_view kJournalMarker = "sveltra-backup-";
+
 // ".NAME<marker>", the name cut so that the whole, with what follows the
 // marker, stays within the 255-byte limit of a name.
 std::string HiddenPrefix(std::string_view name, std::string_view marker);
@@ -32,5 +35,10 @@ std::string RandomSuffix();
 // the name. Gives up after many taken names.
 os::Result<os::Handle> CreateUniquelyNamed(os::HandleRef folder, const std::string& prefix, std::uint32_t permissions,
                                            os::Access access, std::string& name);
+
+// Removes `name` in `folder` when it is a temporary file of a save whose
+// process is gone: a regular file of the caller's own (any, for the
+// administrator) named by the temporary pattern. True when it went.
+bool RemoveIfStaleTemporary(os::HandleRef folder, const std::string& name);
 
 } // namespace sveltra

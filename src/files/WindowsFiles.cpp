@@ -106,12 +106,6 @@ std::wstring NtName(const std::string& name)
     return wide;
 }
 
-bool IsAbsolute(std::string_view path)
-{
-    return (!path.empty() && (path[0] == '/' || path[0] == '\\')) ||
-           (path.size() >= 2 && path[1] == ':' && ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z'));
-}
-
 std::wstring CurrentFolder()
 {
     std::wstring folder(MAX_PATH, L'\0');
@@ -321,16 +315,38 @@ std::string FinalPathOf(HANDLE handle)
 
 std::string FolderPathOf(HandleRef folder) { return FinalPathOf(H(folder)); }
 
-bool HasDotNames(std::string_view relative)
+// `relative` as the native calls take it below a folder: "\\" between
+// names, "." left out ("" is the folder itself). Nothing when it climbs
+// with ".." or is a whole path: those go through the folder's path.
+std::optional<std::wstring> NativeRelative(const std::string& relative)
 {
+    const auto driveLetter = [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
+    if (relative.starts_with('/') || relative.starts_with('\\') ||
+        (relative.size() >= 2 && relative[1] == ':' && driveLetter(relative[0])))
+        return std::nullopt;
+    std::wstring native;
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = relative.find_first_of("/\\", start);
-        const std::string_view piece = relative.substr(start, end == std::string_view::npos ? end : end - start);
-        if (piece == "." || piece == "..") return true;
-        if (end == std::string_view::npos) return false;
+        const std::string piece = relative.substr(start, end == std::string::npos ? end : end - start);
+        if (piece == "..") return std::nullopt;
+        if (!piece.empty() && piece != ".") {
+            if (!native.empty()) native += L'\\';
+            native += WideFromUtf8(piece);
+        }
+        if (end == std::string::npos) return native;
         start = end + 1;
     }
+}
+
+// A whole path, or `relative` after the path of `folder`.
+std::string PathBelow(HandleRef folder, const std::string& relative)
+{
+    if (!NativeRelative(relative) && (relative.starts_with('/') || relative.starts_with('\\') ||
+                                      (relative.size() >= 2 && relative[1] == ':')))
+        return relative;
+    const std::string base = FolderPathOf(folder);
+    return base.empty() ? std::string() : base + "/" + relative;
 }
 
 } // namespace
@@ -401,6 +417,8 @@ IoStatus StatusOfKind(ErrorKind kind)
     case ErrorKind::NoSpace: return Failure(kind, ERROR_DISK_FULL);
     case ErrorKind::TooLarge: return Failure(kind, ERROR_FILE_TOO_LARGE);
     case ErrorKind::ShortRead: return Failure(kind, ERROR_HANDLE_EOF);
+    case ErrorKind::InUse: return Failure(kind, ERROR_LOCK_VIOLATION);
+    case ErrorKind::Outside: return Failure(kind, ERROR_BAD_PATHNAME);
     case ErrorKind::Other: return Failure(kind, ERROR_IO_DEVICE);
     }
     return Failure(ErrorKind::Other, ERROR_IO_DEVICE);
@@ -421,17 +439,15 @@ Result<Handle> OpenFolderIn(HandleRef folder, const std::string& relative, Follo
 {
     const DWORD noFollow = follow == Follow::No ? FILE_FLAG_OPEN_REPARSE_POINT : 0;
     Result<Handle> opened = StatusOfKind(ErrorKind::NotFound);
-    if (IsAbsolute(relative)) {
-        opened = OpenPath(relative, kFolderAccess, noFollow);
-    } else if (HasDotNames(relative)) {
-        // The native calls take no "." or "..": the folder's own path with
-        // `relative` after it, resolved as Windows resolves paths.
-        const std::string base = FolderPathOf(folder);
-        if (base.empty()) return LastError();
-        opened = OpenPath(base + "/" + relative, kFolderAccess, noFollow);
-    } else {
-        opened = ResultOf(OpenRelative(folder, NtName(relative), kFolderAccess, 0, kFileOpen,
+    if (const std::optional<std::wstring> native = NativeRelative(relative)) {
+        opened = ResultOf(OpenRelative(folder, *native, kFolderAccess, 0, kFileOpen,
                                        (follow == Follow::No ? kFileOpenReparsePoint : 0)));
+    } else {
+        // The native calls take no "..": the folder's own path with
+        // `relative` after it, resolved as Windows resolves paths.
+        const std::string path = PathBelow(folder, relative);
+        if (path.empty()) return LastError();
+        opened = OpenPath(path, kFolderAccess, noFollow);
     }
     if (opened && follow == Follow::No && IsLinkHandle(H(*opened))) return StatusOfKind(ErrorKind::IsLink);
     return CheckedFolder(std::move(opened));
@@ -469,7 +485,8 @@ Result<std::vector<FolderEntry>> ListFolder(HandleRef folder)
             const std::wstring_view name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
             if (name != L"." && name != L"..") {
                 // For a reparse point the EA size field holds its tag.
-                entries.push_back({Utf8FromWide(name), KindOf(entry->FileAttributes, entry->EaSize)});
+                entries.push_back({Utf8FromWide(name), KindOf(entry->FileAttributes, entry->EaSize),
+                                   static_cast<std::uint64_t>(entry->FileId.QuadPart)});
             }
             if (entry->NextEntryOffset == 0) break;
             at += entry->NextEntryOffset;
@@ -496,7 +513,7 @@ Result<Handle> CreateFileIn(HandleRef folder, const std::string& name, std::uint
                                  kFileNonDirectoryFile | kFileOpenReparsePoint));
 }
 
-Result<Handle> CreateUnnamedFile(HandleRef folder, std::uint32_t permissions)
+Result<Handle> CreateUnnamedFile(HandleRef folder, std::uint32_t permissions, Access)
 {
     // A name in the form of the layer's temporary names, so that a process
     // killed before the delete-on-close mark is set leaves a name the next
@@ -562,13 +579,13 @@ Result<FileInfo> Stat(HandleRef file)
 Result<FileInfo> StatIn(HandleRef folder, const std::string& name, Follow follow)
 {
     Result<Handle> opened = StatusOfKind(ErrorKind::NotFound);
-    if (IsAbsolute(name) || HasDotNames(name)) {
-        const std::string base = IsAbsolute(name) ? std::string() : FolderPathOf(folder);
-        opened = OpenPath(base.empty() ? name : base + "/" + name, FILE_READ_ATTRIBUTES,
-                          follow == Follow::No ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-    } else {
-        opened = ResultOf(OpenRelative(folder, NtName(name), FILE_READ_ATTRIBUTES, 0, kFileOpen,
+    if (const std::optional<std::wstring> native = NativeRelative(name)) {
+        opened = ResultOf(OpenRelative(folder, *native, FILE_READ_ATTRIBUTES, 0, kFileOpen,
                                        follow == Follow::No ? kFileOpenReparsePoint : 0));
+    } else {
+        const std::string path = PathBelow(folder, name);
+        if (path.empty()) return LastError();
+        opened = OpenPath(path, FILE_READ_ATTRIBUTES, follow == Follow::No ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
     }
     if (!opened) return opened.status();
     return Stat(*opened);
@@ -623,6 +640,26 @@ IoStatus Rename(HandleRef folder, const std::string& from, const std::string& to
     // Gone when its last handle closes; till then under the aside name.
     (void)SetDeleteOnClose(H(old.handle), true);
     return {};
+}
+
+IoStatus RenameNoReplace(HandleRef folder, const std::string& from, const std::string& to)
+{
+    Opened source = OpenRelative(folder, NtName(from), DELETE, 0, kFileOpen, kFileOpenReparsePoint);
+    if (source.status < 0) return StatusOfNt(source.status);
+    return StatusOfNt(SetRename(H(source.handle), folder, NtName(to), false, false));
+}
+
+IoStatus TryLock(HandleRef file)
+{
+    // One byte far past any content: Windows locks are mandatory, and a
+    // lock there blocks nobody's reads or writes.
+    OVERLAPPED at = {};
+    at.Offset = 0xFFFFFFFEu;
+    at.OffsetHigh = 0x7FFFFFFFu;
+    if (::LockFileEx(H(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) return {};
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return Failure(ErrorKind::InUse, ERROR_LOCK_VIOLATION);
+    return StatusOfCode(static_cast<int>(error));
 }
 
 IoStatus Remove(HandleRef folder, const std::string& name)
@@ -732,18 +769,23 @@ IoStatus CopyContent(HandleRef from, HandleRef to, std::uint64_t size)
 
 // ---- Flushing ----
 
+IoStatus FlushFolder(HandleRef folder)
+{
+    // FlushFileBuffers on a folder needs a handle that may add to it, which
+    // the folder's own handle has not: one of its own for the flush.
+    Opened writable = OpenRelative(folder, L"", FILE_ADD_FILE, 0, kFileOpen, kFileDirectoryFile);
+    if (writable.status < 0) return StatusOfFlushCode(static_cast<int>(StatusOfNt(writable.status).code));
+    return ::FlushFileBuffers(H(writable.handle)) ? IoStatus{}
+                                                  : StatusOfFlushCode(static_cast<int>(::GetLastError()));
+}
+
 IoStatus Flush(HandleRef file)
 {
-    // Folders: a rename is in the file system's journal, and FlushFileBuffers
-    // on a folder needs write access that a folder handle does not have.
-    if (const Result<FileInfo> info = Stat(file); info && info->IsFolder())
-        return Failure(ErrorKind::NotSupported, ERROR_NOT_SUPPORTED);
+    if (const Result<FileInfo> info = Stat(file); info && info->IsFolder()) return FlushFolder(file);
     return ::FlushFileBuffers(H(file)) ? IoStatus{} : StatusOfFlushCode(static_cast<int>(::GetLastError()));
 }
 
 IoStatus FlushData(HandleRef file) { return Flush(file); }
-
-IoStatus FlushFolder(HandleRef) { return Failure(ErrorKind::NotSupported, ERROR_NOT_SUPPORTED); }
 
 IoStatus StatusOfFlushCode(int code)
 {
@@ -781,7 +823,9 @@ struct LocalMemory {
 
 // Gives `to` the owner (when it differs) and the DACL of `from`; the DACL's
 // inherited part comes from the folder as it would for any new file there.
-bool CopySecurity(HANDLE from, HANDLE to)
+// `exact`: set even when a new file would have it already (an earlier copy
+// may have given `to` more).
+bool CopySecurity(HANDLE from, HANDLE to, bool exact)
 {
     PSID owner = nullptr;
     PACL dacl = nullptr;
@@ -806,7 +850,7 @@ bool CopySecurity(HANDLE from, HANDLE to)
     if (owner && newOwner && !::EqualSid(owner, newOwner)) what |= OWNER_SECURITY_INFORMATION;
     if (dacl == nullptr) return (what & OWNER_SECURITY_INFORMATION) == 0; // no DACL: nothing to give
     // A file with an inherited DACL only is given it by its folder already.
-    if (!(what & OWNER_SECURITY_INFORMATION) && !(control & SE_DACL_PROTECTED)) {
+    if (!exact && !(what & OWNER_SECURITY_INFORMATION) && !(control & SE_DACL_PROTECTED)) {
         bool explicitAce = false;
         for (DWORD i = 0; i < dacl->AceCount && !explicitAce; ++i) {
             void* ace = nullptr;
@@ -820,10 +864,13 @@ bool CopySecurity(HANDLE from, HANDLE to)
 
 } // namespace
 
-bool GiveMetadata(HandleRef from, const FileInfo& fromInfo, HandleRef to, HandleRef, const FileInfo&, FolderHints&)
+bool GiveMetadata(HandleRef from, const FileInfo& fromInfo, HandleRef to, HandleRef, const FileInfo&, FolderHints&,
+                  bool fresh)
 {
-    if (!from.valid()) return fromInfo.ReadOnly() ? false : true;
-    if (!CopySecurity(H(from), H(to))) return false;
+    // Without the old file's handle only its read-only rule is known, and a
+    // file being saved never has it.
+    if (!from.valid()) return !fromInfo.ReadOnly();
+    if (!CopySecurity(H(from), H(to), !fresh)) return false;
     // Attributes (hidden, system, archive, not indexed...) and the creation
     // time; the read-only attribute never reaches a file being saved.
     FILE_BASIC_INFO basic{};

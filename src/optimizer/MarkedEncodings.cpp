@@ -106,6 +106,20 @@ std::string Encode(std::string_view text, const MarkedLayout& layout)
     return file;
 }
 
+// True when everything after a 4-byte mark is whole UTF-32 LE units, each a
+// code point (at most U+10FFFF, no surrogate).
+bool ReadsAsUtf32LittleEndian(std::string_view fileBytes)
+{
+    const std::string_view units = fileBytes.substr(4);
+    if (units.size() % 4 != 0) return false;
+    const auto* p = reinterpret_cast<const Byte*>(units.data());
+    for (std::size_t i = 0; i < units.size(); i += 4) {
+        const std::uint32_t value = LoadUnit<4, false>(p + i);
+        if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<MarkedLayout> FindMarkedLayout(std::string_view fileBytes)
@@ -122,6 +136,9 @@ std::optional<MarkedLayout> FindMarkedLayout(std::string_view fileBytes)
     };
     for (const auto& known : kMarks) {
         if (!fileBytes.starts_with(known.mark)) continue;
+        // FF FE 00 00 also starts a UTF-16 LE file whose first character is
+        // U+0000; only a file that reads as UTF-32 throughout is taken as one.
+        if (known.unitSize == 4 && !known.bigEndian && !ReadsAsUtf32LittleEndian(fileBytes)) continue;
         MarkedLayout layout;
         layout.unitSize = known.unitSize;
         layout.bigEndian = known.bigEndian;

@@ -27,9 +27,11 @@ struct MarkedLayout {
     std::string_view tail;     // the bytes of a partial last unit; kept as they are
 };
 
-// The layout of `fileBytes` when they start with a UTF-32 (checked first, as
-// FF FE 00 00 also starts a UTF-16 LE mark) or UTF-16 byte-order mark;
-// nothing otherwise, the UTF-8 mark included.
+// The layout of `fileBytes` when they start with a UTF-32 or UTF-16
+// byte-order mark; nothing otherwise, the UTF-8 mark included. FF FE 00 00
+// starts both a UTF-32 LE file and a UTF-16 LE file whose first character is
+// U+0000: it is UTF-32 LE only when the whole file reads as UTF-32 (whole
+// units, each a code point), else UTF-16 LE. The viewer decides the same way.
 std::optional<MarkedLayout> FindMarkedLayout(std::string_view fileBytes);
 
 // The layout's units as unit text. Linear; the result is sized exactly.

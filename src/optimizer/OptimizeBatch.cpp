@@ -1,8 +1,10 @@
 #include "OptimizeBatch.h"
 
 #include "EntryOpening.h"
+#include "FolderBeneath.h"
+#include "FolderListing.h"
 #include "PlatformErrors.h"
-#include "StaleTemporaries.h"
+#include "Replacement.h"
 
 #include <utility>
 
@@ -51,22 +53,23 @@ void BatchOptimizer::OptimizeNamed(const std::string& path)
 void BatchOptimizer::OptimizeListed(const std::string& folder, const std::string& entryPath)
 {
     if (stopped_) return;
-    const ListedEntry entry = LocateListedEntry(folder, entryPath);
+    const std::string path = FullPathInFolder(folder, entryPath);
+    const std::size_t slash = entryPath.rfind('/');
+    const std::string name = entryPath.substr(slash + 1);
     const FolderRef* where = nullptr;
     try {
-        where = &Folder(entry.place.folder);
+        where = &Folder(folder, slash == std::string::npos ? std::string() : entryPath.substr(0, slash));
     } catch (const EInOutError&) {
-        return Fail(entry.path, std::make_exception_ptr(EFOpenError(entry.path)));
+        return Fail(path, std::make_exception_ptr(EFOpenError(path)));
     } catch (...) {
-        return Fail(entry.path, std::current_exception());
+        return Fail(path, std::current_exception());
     }
-    OptimizeEntry(*where, entry.place.name, entry.path);
+    OptimizeEntry(*where, name, path);
 }
 
 void BatchOptimizer::OptimizeInFolder(const FolderRef& folder, const std::string& name, const std::string& path)
 {
     if (stopped_) return;
-    if (cleanedFolders_.insert(folder->info.id).second) RemoveStaleTemporaries(*folder);
     OptimizeEntry(folder, name, path);
 }
 
@@ -156,12 +159,15 @@ void BatchOptimizer::Fail(const std::string& path, std::exception_ptr error)
     if (onFailure_ == OnFailure::Stop) stopped_ = true;
 }
 
-const FolderRef& BatchOptimizer::Folder(const std::string& path)
+const FolderRef& BatchOptimizer::Folder(const std::string& listed, const std::string& folderPart)
 {
+    const std::string path = folderPart.empty() ? listed : FullPathInFolder(listed, folderPart);
     auto found = folders_.find(path);
     if (found != folders_.end()) return found->second;
-    FolderRef folder = OpenFolderAt(path);
-    RemoveStaleTemporaries(*folder);
+    // The listed folder is the one the user chose; a folder part is only
+    // ever followed beneath it, so neither a save nor the clean-up below
+    // lands in a folder reached through a link.
+    FolderRef folder = folderPart.empty() ? OpenFolderAt(listed) : OpenFolderBeneath(Folder(listed, ""), folderPart);
     return folders_.emplace(path, std::move(folder)).first->second;
 }
 

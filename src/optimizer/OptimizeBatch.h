@@ -54,12 +54,13 @@ public:
 
     // A file the user named by its path: links are followed to the target.
     void OptimizeNamed(const std::string& path);
-    // A listed entry: `entryPath` inside `folder` ("sub/a.htm" and absolute
-    // paths as a mask piece with a folder part finds them); links are passed over.
+    // A listed entry: `entryPath` inside `folder` ("sub/a.htm" as a mask piece
+    // with a folder part finds it, the folder part opened beneath `folder`
+    // without following a link); links are passed over.
     void OptimizeListed(const std::string& folder, const std::string& entryPath);
     // An entry `name` of a folder the caller has open (a tree walk hands its
     // folders on this way, so no path is resolved again); links are passed
-    // over. Stale temporary files in the folder go at its first entry.
+    // over. The folder is mended at its first entry (RewriteJournal.h).
     void OptimizeInFolder(const FolderRef& folder, const std::string& name, const std::string& path);
     // Commits what is pending; afterwards every saved file is on disk.
     void Finish();
@@ -71,7 +72,8 @@ private:
     void Optimize(Open open);
     void OptimizeEntry(const FolderRef& where, const std::string& name, const std::string& path);
     void Fail(const std::string& path, std::exception_ptr error);
-    const FolderRef& Folder(const std::string& path);
+    // `folderPart` ("" for none) of the listed folder `listed`, opened once.
+    const FolderRef& Folder(const std::string& listed, const std::string& folderPart);
     void Committed(const PinnedFile& file, std::size_t newSize) override;
     void Failed(const PinnedFile& file, std::exception_ptr error) override;
 
@@ -81,8 +83,6 @@ private:
     OnFailure onFailure_;
     SaveBatch batch_;
     std::map<std::string, FolderRef> folders_;
-    // Folders handed in by the caller whose stale temporaries are gone.
-    std::set<os::FileId> cleanedFolders_;
     // Files waiting in the batch; one listed twice waits for its first save.
     std::set<os::FileId> pending_;
     // Links and vanished files met while files before them wait in the

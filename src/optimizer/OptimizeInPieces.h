@@ -16,7 +16,9 @@ class PieceInput {
 public:
     virtual ~PieceInput() = default;
     virtual std::uint64_t Size() const = 0;
-    // Fills to[0, size) with the bytes from `offset` on, or raises.
+    // Fills to[0, size) with the bytes from `offset` on, or raises. Called
+    // from several threads at once (the piece helpers and the caller), so it
+    // keeps no position of its own.
     virtual void ReadAt(std::uint64_t offset, char* to, std::size_t size) = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "EncodingDecision.h"
 
+#include "MarkedEncodings.h"
 #include "MetaCharset.h"
 
 #include <uchardet/uchardet.h>
@@ -23,20 +24,6 @@ constexpr std::size_t kGoodPerBad = 4;
 // so that a page whose head is plain ASCII is still judged by its text.
 constexpr std::size_t kSampleSlices = 16;
 constexpr std::size_t kSliceSize = 16 * 1024;
-
-struct Mark {
-    std::string_view bytes;
-    const char* encoding;
-};
-
-// UTF-32 LE first: its mark begins with UTF-16 LE's.
-constexpr std::array<Mark, 5> kMarks = {{
-    {std::string_view("\xFF\xFE\x00\x00", 4), "UTF-32LE"},
-    {std::string_view("\x00\x00\xFE\xFF", 4), "UTF-32BE"},
-    {std::string_view("\xEF\xBB\xBF", 3), "UTF-8"},
-    {std::string_view("\xFF\xFE", 2), "UTF-16LE"},
-    {std::string_view("\xFE\xFF", 2), "UTF-16BE"},
-}};
 
 // What the detector may answer that we take; anything else (a Western or
 // multi-byte guess) falls back to Windows-1251, as for a Russian reader.
@@ -144,10 +131,14 @@ Utf8Tally TallyUtf8(std::string_view bytes)
 
 TextEncoding DecideEncoding(std::string_view bytes)
 {
-    for (const Mark& mark : kMarks) {
-        if (bytes.starts_with(mark.bytes))
-            return {mark.encoding, mark.bytes.size()};
+    // The optimizer's reading of a UTF-16 or UTF-32 mark, so that the viewer
+    // shows a file in the encoding it is optimized in.
+    if (const auto marked = FindMarkedLayout(bytes)) {
+        std::string name = marked->unitSize == 4 ? "UTF-32" : "UTF-16";
+        return {name + (marked->bigEndian ? "BE" : "LE"), marked->mark.size()};
     }
+    if (constexpr std::string_view utf8Mark = "\xEF\xBB\xBF"; bytes.starts_with(utf8Mark))
+        return {"UTF-8", utf8Mark.size()};
     if (std::string declared = DeclaredEncoding(bytes); !declared.empty())
         return {std::move(declared), 0};
     const Utf8Tally tally = TallyUtf8(bytes);

@@ -116,11 +116,15 @@ QByteArray FileListBox::EntryPath(int index) const
     const QListWidgetItem* entry = item(index);
     if (!entry)
         return {};
-    const QByteArray path = entry->data(EntryPathRole).toByteArray();
-    if (path.startsWith('/'))
-        return path;
     return QByteArray::fromStdString(
-        FullPathInFolder(QFile::encodeName(directory_).toStdString(), path.toStdString()));
+        FullPathInFolder(QFile::encodeName(directory_).toStdString(), ListedPath(index).toStdString()));
+}
+
+QByteArray FileListBox::ListedPath(int index) const
+{
+    const QListWidgetItem* entry = item(index);
+    // Relative to the listed folder: a mask piece only finds files beneath it.
+    return entry ? entry->data(EntryPathRole).toByteArray() : QByteArray();
 }
 
 QString ReadableName(const std::string& bytes)

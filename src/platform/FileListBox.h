@@ -57,6 +57,9 @@ public:
     QByteArray FilePath() const;
     // The full path of the entry at `index`, selected or not.
     QByteArray EntryPath(int index) const;
+    // Where the entry at `index` lies in the listed folder ("a.htm",
+    // "sub/a.htm"), for a batch that opens it beneath that folder.
+    QByteArray ListedPath(int index) const;
 
     int ItemHeight() const;
     void SetItemHeight(int height);

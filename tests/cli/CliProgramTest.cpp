@@ -1,5 +1,6 @@
 // sveltra-cli run as a program: its streams, its files and its exit status.
 
+#include "SveltraVersion.h"
 #include "TempTree.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -133,7 +135,7 @@ TEST(CliProgram, HelpAndVersionGoToStandardOutput)
 
     const Outcome version = RunCli({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "sveltra-cli 1.1\n");
+    EXPECT_EQ(version.out, "sveltra-cli " SVELTRA_VERSION "\n");
     EXPECT_EQ(version.err, "");
 }
 
@@ -291,10 +293,15 @@ TEST(CliProgram, FolderRunPassesOverLinksAndANamedLinkRewritesItsTarget)
     t.write("out/secret.htm", " secret ");
     t.write("site/a.htm", " x ");
     t.symlink("../out/secret.htm", "site/evil.htm");
+    t.symlink("nowhere.htm", "site/dangling.htm");
+    t.symlink("../out", "site/folder.htm");
 
+    // Every link the mask selects is passed over aloud, whatever it points at.
     Outcome r = RunCli({"--verbose", t.path("site")});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, t.path("site/a.htm") + ": 3 -> 3 bytes\n" + t.path("site/evil.htm") +
+    EXPECT_EQ(r.err, t.path("site/a.htm") + ": 3 -> 3 bytes\n" + t.path("site/dangling.htm") +
+                         ": symbolic link, passed over\n" + t.path("site/evil.htm") +
+                         ": symbolic link, passed over\n" + t.path("site/folder.htm") +
                          ": symbolic link, passed over\n" + "total: 1 file, 3 -> 3 bytes\n");
     EXPECT_EQ(t.read("site/a.htm"), "x\r\n");
     EXPECT_EQ(t.read("out/secret.htm"), " secret ");
@@ -311,8 +318,127 @@ TEST(CliProgram, FolderRunPassesOverLinksAndANamedLinkRewritesItsTarget)
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(t.read("out/secret.htm"), "secret\r\n");
     EXPECT_EQ(LinkTarget(t.path("site/evil.htm")), "../out/secret.htm");
-    EXPECT_EQ(Entries(t.path("site")), (std::vector<std::string>{"a.htm", "evil.htm"}));
+    EXPECT_EQ(Entries(t.path("site")), (std::vector<std::string>{"a.htm", "dangling.htm", "evil.htm", "folder.htm"}));
     EXPECT_EQ(Entries(t.path("out")), std::vector<std::string>{"secret.htm"});
+}
+
+// A mask piece that would leave the folder given, through "..", from the
+// root or through a link on its way, is refused before anything is read.
+TEST(CliProgram, MaskPieceLeavingTheFolderIsAUsageError)
+{
+    TempTree t;
+    t.folder("secret");
+    t.write("secret/s.htm", " s ");
+    t.folder("www");
+    t.folder("www/inc");
+    t.folder("www/userdir");
+    t.write("www/a.htm", " a ");
+    t.write("www/inc/i.htm", " i ");
+    t.write("www/userdir/b.htm", " b ");
+    t.symlink("../../secret", "www/userdir/inc");
+    const std::string www = t.path("www");
+    const std::string leaves = "' reaches outside the folder (a folder part may not start with '/' or hold '..')\n";
+    const std::string linked = "mask piece 'inc/*' goes through the symbolic link " + www + "/userdir/inc.\n";
+
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"--mask", "../*.htm", www}, "mask piece '../*.htm" + leaves},
+        {{"--mask", "*.htm;" + t.path("secret") + "/*", www}, "mask piece '" + t.path("secret") + "/*" + leaves},
+        {{"--mask", "userdir/../../secret/*", www}, "mask piece 'userdir/../../secret/*" + leaves},
+        {{"--mask", "/*", "-"}, "mask piece '/*" + leaves},
+        {{"-r", "--mask", "*.htm;inc/*", www}, linked},
+        {{"--mask", "inc/*", t.path("www/userdir")},
+         "mask piece 'inc/*' goes through the symbolic link " + www + "/userdir/inc.\n"},
+        {{"--mask", "userdir/inc/*", www}, "mask piece 'userdir/inc/*' goes through the symbolic link " + www +
+                                               "/userdir/inc.\n"},
+        {{"--check", "-r", "--mask", "inc/*", www}, linked},
+        {{"-o", t.path("out"), "-r", "--mask", "inc/*", www}, linked},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = RunCli(c.args);
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_EQ(r.err, "sveltra-cli: " + c.message + kUsage + "Try 'sveltra-cli --help' for more information.\n");
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(t.read("secret/s.htm"), " s ");
+    EXPECT_EQ(t.read("www/a.htm"), " a ");
+    EXPECT_EQ(t.read("www/inc/i.htm"), " i ");
+    EXPECT_EQ(t.read("www/userdir/b.htm"), " b ");
+    EXPECT_EQ(Entries(t.root()), (std::vector<std::string>{"secret", "www"}));
+
+    // A real folder on the way is searched.
+    const Outcome r = RunCli({"--mask", "*.htm;./inc/*", www});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(t.read("www/a.htm"), "a\r\n");
+    EXPECT_EQ(t.read("www/inc/i.htm"), "i\r\n");
+    EXPECT_EQ(t.read("secret/s.htm"), " s ");
+}
+
+// A name that could forge a line of the report is written as the shell
+// would read it back, in every kind of message.
+TEST(CliProgram, NamesWithControlCharactersAreEscapedInEveryMessage)
+{
+    TempTree t;
+    t.write("a\nsveltra-cli: b.htm", " x ");
+    t.write("ro\r.htm", " x ", 0444);
+    const std::string shown = "$'" + t.root() + "/a\\nsveltra-cli: b.htm'";
+    const std::string readOnly = "$'" + t.root() + "/ro\\r.htm'";
+
+    Outcome r = RunCli({"--check", t.root()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, shown + "\n" + readOnly + "\n");
+
+    r = RunCli({"--verbose", t.root()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, shown + ": 3 -> 3 bytes\nsveltra-cli: Cannot create file " + readOnly +
+                         "\ntotal: 1 file, 3 -> 3 bytes, 1 failed\n");
+    EXPECT_EQ(t.read("a\nsveltra-cli: b.htm"), "x\r\n");
+}
+
+// Standard output past a file-size limit: a message and exit status 1, as
+// for a file, not death by SIGXFSZ.
+TEST(CliProgram, StandardOutputPastAFileSizeLimitIsAStreamWriteError)
+{
+    std::string big;
+    while (big.size() < 200 * 1024) big += " x \n";
+    const Outcome r =
+        RunCommand({"bash", "-c", "ulimit -f 64 && exec \"$0\" \"$@\"", SVELTRA_CLI_PATH, "-"}, big);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "sveltra-cli: -: Stream write error.\n");
+}
+
+// A file whose size reads as 0 has content all the same.
+TEST(CliProgram, ProcFileIsOptimizedWithItsContent)
+{
+    struct stat info {};
+    if (::stat("/proc/self/status", &info) != 0 || info.st_size != 0) GTEST_SKIP() << "no /proc here";
+    TempTree t;
+    const Outcome r = RunCli({"--actions", "none", "-o", t.root(), "/proc/self/status"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string result = t.read("status");
+    EXPECT_EQ(result.rfind("Name:\tsveltra-cli\r\n", 0), 0u) << result.substr(0, 40);
+}
+
+// No free inode: the create error says why.
+TEST(CliProgram, CreateErrorGivesTheSystemsReason)
+{
+    TempTree t;
+    t.folder("mnt");
+    // A private mount of a file system with three inodes: its root, the
+    // page and a filler, so nothing more can be created there.
+    const Outcome r = RunCommand(
+        {"unshare", "-m", "sh", "-c",
+         "mount -t tmpfs -o nr_inodes=3,size=1m none \"$1\" 2>/dev/null || exit 77; printf ' x ' > \"$1/a.htm\"; "
+         ": > \"$1/filler\"; \"$0\" \"$1/a.htm\"; status=$?; cat \"$1/a.htm\"; exit $status",
+         SVELTRA_CLI_PATH, t.path("mnt")});
+    if (r.status == 77 || r.status == -1 || (r.status == 1 && r.err.find("unshare") != std::string::npos))
+        GTEST_SKIP() << "no private mounts here: " << r.err;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "sveltra-cli: Cannot create file " + t.path("mnt/a.htm") + ": " + std::strerror(ENOSPC) + ".\n");
+    EXPECT_EQ(r.out, " x ");
 }
 
 TEST(CliProgram, OrdinaryUserKeepsTheFileItsOwnerAndItsInode)
@@ -415,21 +541,21 @@ TEST(CliProgram, ListedEntriesActOnTheFileFound)
     EXPECT_EQ(t.read("pub/a.htm"), "x\r\n");
     EXPECT_EQ(t.read("a.htm"), " x ");
 
-    // A Windows-1251 name is not UTF-8; it is kept as its bytes.
+    // A Windows-1251 name is not UTF-8: the file keeps its name, and the
+    // report writes it as the shell would read it back.
     TempTree cyrillic;
     const std::string name = "\xf2\xe5\xf1\xf2.htm";
     cyrillic.write(name, " x ");
     r = RunCli({"--verbose", cyrillic.root()});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, cyrillic.path(name) + ": 3 -> 3 bytes\ntotal: 1 file, 3 -> 3 bytes\n");
+    EXPECT_EQ(r.err,
+              "$'" + cyrillic.root() + "/\\xf2\\xe5\\xf1\\xf2.htm': 3 -> 3 bytes\ntotal: 1 file, 3 -> 3 bytes\n");
     EXPECT_EQ(cyrillic.read(name), "x\r\n");
 }
 
-// Starts the built program on `args` with its output thrown away.
-pid_t StartCli(const std::vector<std::string>& args)
+// Starts `command` (the program found through PATH) with its output thrown away.
+pid_t StartCommand(std::vector<std::string> command)
 {
-    std::vector<std::string> command{SVELTRA_CLI_PATH};
-    command.insert(command.end(), args.begin(), args.end());
     const std::vector<char*> argv = Pointers(command);
     std::vector<std::string> envStrings = FixedLocaleEnvironment();
     const std::vector<char*> envp = Pointers(envStrings);
@@ -438,10 +564,18 @@ pid_t StartCli(const std::vector<std::string>& args)
     for (const int fd : {0, 1, 2})
         posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(spawned, 0) << std::strerror(spawned);
     return spawned == 0 ? pid : -1;
+}
+
+// Starts the built program on `args` with its output thrown away.
+pid_t StartCli(const std::vector<std::string>& args)
+{
+    std::vector<std::string> command{SVELTRA_CLI_PATH};
+    command.insert(command.end(), args.begin(), args.end());
+    return StartCommand(std::move(command));
 }
 
 // Bytes the process has handed to write calls so far; nullopt once it is gone.
@@ -537,6 +671,24 @@ TEST(CliProgram, LargeFileFailingPartWayKeepsItsBytes)
     EXPECT_EQ(Entries(t.root()), std::vector<std::string>{"big.htm"});
 }
 
+// A rewrite in place that fails part-way (the new bytes, with CR LF line
+// ends, pass the file-size limit that the old ones stay under) puts the old
+// bytes back from its journal and leaves nothing behind.
+TEST(CliProgram, FailedRewriteInPlacePutsTheOldBytesBack)
+{
+    TempTree t;
+    std::string old;
+    while (old.size() < 20'000) old += "a\n";
+    t.write("page.htm", old);
+    ASSERT_EQ(::link(t.path("page.htm").c_str(), t.path("second.txt").c_str()), 0);
+    const Outcome r = RunCommand({"bash", "-c", "ulimit -f 24 && exec \"$0\" \"$@\"", SVELTRA_CLI_PATH, "--actions",
+                                  "none", t.path("page.htm")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "sveltra-cli: " + t.path("page.htm") + ": Stream write error.\n");
+    EXPECT_TRUE(t.read("page.htm") == old);
+    EXPECT_EQ(Entries(t.root()), (std::vector<std::string>{"page.htm", "second.txt"}));
+}
+
 TEST(CliProgram, KilledWhileSavingALargeFileLeavesItOldOrNewAndNothingElse)
 {
     TempTree t;
@@ -583,11 +735,20 @@ TEST(CliProgram, KilledFolderRunLeavesEveryFileOldOrNew)
             EXPECT_TRUE(now == old || now == optimized) << name << ": " << now.size() << " bytes, neither old nor new";
         }
         // Killed between naming a new file and the rename, the run leaves it
-        // under a name of its own; the next run in the folder removes it.
+        // under a name of its own; the next run that saves into the folder,
+        // even on one file of it, removes it (one is made here, as a kill
+        // leaves one only now and then).
         for (const std::string& entry : Entries(t.root())) {
             if (!entry.starts_with('.')) continue;
             EXPECT_NE(entry.find(".htm.sveltra-tmp-" + std::to_string(pid) + "-"), std::string::npos) << entry;
         }
+        t.write(".p10001.htm.sveltra-tmp-" + std::to_string(pid) + "-k1ll3d", old);
+        const std::string one = t.read(names[7]);
+        const Outcome r = RunCli({t.path(names[7])});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(Entries(t.root()), names);
+        EXPECT_TRUE(t.read(names[7]) == Optimized(one));
     }
 
     for (const std::string& name : names) t.write(name, old);
@@ -596,6 +757,186 @@ TEST(CliProgram, KilledFolderRunLeavesEveryFileOldOrNew)
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(Entries(t.root()), names);
     for (const std::string& name : names) EXPECT_TRUE(t.read(name) == optimized) << name;
+}
+
+// Lets the program run until `reached` holds (looked at as often as it can
+// be) or it ends, then kills it: the moment is chosen by what it has written.
+void KillWhen(pid_t pid, const std::function<bool()>& reached)
+{
+    for (;;) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) return; // finished first
+        if (reached()) break;
+    }
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+std::string BytesAt(const std::string& path, std::size_t offset, std::size_t size)
+{
+    std::string bytes(size, '\0');
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const ssize_t got = fd < 0 ? -1 : ::pread(fd, bytes.data(), size, static_cast<off_t>(offset));
+    if (fd >= 0) ::close(fd);
+    bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+    return bytes;
+}
+
+// Names in `dir` that start with `prefix`.
+std::vector<std::string> EntriesStartingWith(const std::string& dir, const std::string& prefix)
+{
+    std::vector<std::string> found;
+    for (const std::string& name : Entries(dir))
+        if (name.starts_with(prefix)) found.push_back(name);
+    return found;
+}
+
+// A rewrite in place (a hard-linked file; a file in a folder the user may not
+// write, whose journal goes to the temporary folder) killed at moments from
+// before its journal to after the cut: the file is old, new, or has a
+// journal, and the next run that touches it (on the file, its folder, a tree
+// holding it) puts the old bytes back, says so, and then optimizes it.
+TEST(CliProgram, KilledRewriteInPlaceIsRestoredByTheNextRunThatTouchesIt)
+{
+    const std::string old = HtmlLike(12'000'000);
+    const std::string optimized = Optimized(old);
+    ASSERT_LT(optimized.size(), old.size());
+    // A second pass finds more to do on these pages: what a run makes of a file that was new already.
+    const std::string twice = Optimized(optimized);
+    const std::size_t middle = optimized.size() / 2;
+
+    for (const bool closedFolder : {false, true}) {
+        SCOPED_TRACE(closedFolder ? "a file in a closed folder, run by another user" : "a hard-linked file");
+        if (closedFolder && ::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
+        TempTree t;
+        ASSERT_EQ(::chmod(t.root().c_str(), 0755), 0);
+        std::vector<std::string> asUser;
+        std::string program = SVELTRA_CLI_PATH;
+        if (closedFolder) {
+            program = t.path("sveltra-cli");
+            std::filesystem::copy_file(SVELTRA_CLI_PATH, program);
+            ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+            asUser = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+        }
+        t.folder("site");
+        const std::string path = t.path("site/big.htm");
+        const auto command = [&](std::vector<std::string> args) {
+            std::vector<std::string> all = asUser;
+            all.push_back(program);
+            all.insert(all.end(), args.begin(), args.end());
+            return all;
+        };
+        const auto journals = [&] {
+            if (!closedFolder) return EntriesStartingWith(t.path("site"), ".big.htm.sveltra-backup-");
+            const struct stat info = Lstat(path);
+            return EntriesStartingWith(std::filesystem::temp_directory_path(),
+                                       "sveltra-backup-" + std::to_string(info.st_dev) + "-" +
+                                           std::to_string(info.st_ino) + "-");
+        };
+
+        const struct {
+            const char* what;
+            std::function<bool()> reached;
+        } moments[] = {
+            {"at once", [] { return true; }},
+            {"journal named", [&] { return !journals().empty(); }},
+            {"overwrite begun", [&] { return BytesAt(path, 0, 4096) != std::string_view(old).substr(0, 4096); }},
+            {"half the new bytes written",
+             [&] { return BytesAt(path, middle, 4096) == std::string_view(optimized).substr(middle, 4096); }},
+            {"cut to the new size", [&] { return std::filesystem::file_size(path) == optimized.size(); }},
+        };
+        const std::vector<std::vector<std::string>> touchers = {
+            {path}, {t.path("site")}, {"-r", t.root()}};
+        int n = 0;
+        int restored = 0;
+        for (const auto& moment : moments) {
+            const std::vector<std::string>& toucher = touchers[n++ % touchers.size()];
+            SCOPED_TRACE(std::string("killed: ") + moment.what + "; next run on " + toucher.back());
+            ::unlink(t.path("site/second.txt").c_str());
+            t.write("site/big.htm", old);
+            if (closedFolder) {
+                ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+            } else {
+                // A second name the mask passes over, so that a folder run optimizes the file once.
+                ASSERT_EQ(::link(path.c_str(), t.path("site/second.txt").c_str()), 0);
+            }
+            const pid_t pid = StartCommand(command({path}));
+            ASSERT_GT(pid, 0);
+            KillWhen(pid, moment.reached);
+
+            const bool journaled = !journals().empty();
+            const std::string now = t.read("site/big.htm");
+            EXPECT_TRUE(journaled || now == old || now == optimized) << now.size() << " bytes and no journal";
+            restored += journaled && now != old;
+
+            const Outcome r = RunCommand(command(toucher));
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.err, journaled ? path + ": restored after an interrupted rewrite\n" : "");
+            const std::string& expected = journaled || now == old ? optimized : twice;
+            EXPECT_TRUE(t.read("site/big.htm") == expected);
+            EXPECT_TRUE(closedFolder || t.read("site/second.txt") == expected);
+            EXPECT_EQ(journals(), std::vector<std::string>{});
+            const std::vector<std::string> names = closedFolder ? std::vector<std::string>{"big.htm"}
+                                                                : std::vector<std::string>{"big.htm", "second.txt"};
+            EXPECT_EQ(Entries(t.path("site")), names);
+        }
+        // The kills met files half written, which only their journal mended.
+        EXPECT_GT(restored, 0);
+    }
+}
+
+// A journal that cannot be put back (its file was replaced since; it is the
+// file owner's, not the caller's) is named in the run's message and stays,
+// and a file it belongs to is left alone; a third user's is passed over.
+TEST(CliProgram, JournalThatCannotBePutBackIsNamedAndStays)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the journal to another user";
+    enum class Kind { Replaced, OwnersJournal, ThirdUsersJournal };
+    const struct {
+        const char* what;
+        Kind kind;
+    } cases[] = {{"the file was replaced since", Kind::Replaced},
+                 {"the journal is the file owner's, not the caller's", Kind::OwnersJournal},
+                 {"the journal is a third user's, who may have put it there", Kind::ThirdUsersJournal}};
+    for (const auto& c : cases) {
+        for (const bool onFolder : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (onFolder ? ", run on the folder" : ", run on the file"));
+            TempTree t;
+            t.write("a.htm", "  new  \n");
+            const struct stat info = Lstat(t.path("a.htm"));
+            const std::string journal =
+                ".a.htm.sveltra-backup-" + std::to_string(info.st_dev) + "-" + std::to_string(info.st_ino) + "-abc123";
+            t.write(journal, "  old  \n", 0600);
+            if (c.kind == Kind::Replaced) {
+                t.write("b.htm", "  other  \n");
+                ASSERT_EQ(::rename(t.path("b.htm").c_str(), t.path("a.htm").c_str()), 0);
+            } else {
+                ASSERT_EQ(::chown(t.path(journal).c_str(), 65534, 65534), 0);
+            }
+            if (c.kind == Kind::OwnersJournal) {
+                ASSERT_EQ(::chown(t.path("a.htm").c_str(), 65534, 65534), 0);
+            }
+
+            const Outcome r = RunCli({onFolder ? t.root() : t.path("a.htm")});
+
+            EXPECT_EQ(t.read(journal), "  old  \n");
+            if (c.kind == Kind::ThirdUsersJournal) {
+                // Passed over: the file is saved as if it were not there.
+                EXPECT_EQ(r.status, 0);
+                EXPECT_EQ(r.err, "");
+                EXPECT_EQ(t.read("a.htm"), "new\r\n");
+                continue;
+            }
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, "sveltra-cli: " + t.path("a.htm") +
+                                 ": not restored after an interrupted rewrite, its old bytes are in " +
+                                 t.path(journal) + ".\n");
+            // Another file under the name is optimized; the journal's own file is not touched.
+            EXPECT_EQ(t.read("a.htm"), c.kind == Kind::Replaced ? "other\r\n" : "  new  \n");
+        }
+    }
 }
 
 } // namespace

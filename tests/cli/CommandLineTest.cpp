@@ -1,6 +1,7 @@
 // Argument parsing of sveltra-cli.
 
 #include "CommandLine.h"
+#include "ShownPath.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +99,14 @@ TEST(ParseCommandLine, OptionsAndPaths)
         {{"--actions", "none", "--mask", "*.txt", "--verbose", "d", "-"},
          Request::Run, ActionFlags::none(), "*.txt", true, {"d", "-"}, ""},
         {{"a", "--actions=join", "b", "--mask="}, Request::Run, Flags(0, 0, 0, 0, 1), "", false, {"a", "b"}, ""},
-        {{"--actions", "trim", "--actions", "empty", "x"}, Request::Run, Flags(0, 0, 0, 1, 0), "*.htm*", false, {"x"}, ""},
+        // An option that takes one value, given twice, would silently lose one.
+        {{"--actions", "trim", "--actions", "empty", "x"}, Request::UsageError, ActionFlags{}, "*.htm*", false, {},
+         "option --actions given twice"},
+        {{"--mask=*.htm", "x", "--mask", "*.htm"}, Request::UsageError, ActionFlags{}, "*.htm*", false, {},
+         "option --mask given twice"},
+        {{"-o", "out", "x", "--output=out2"}, Request::UsageError, ActionFlags{}, "*.htm*", false, {},
+         "option -o/--output given twice"},
+        {{"--verbose", "x", "--verbose"}, Request::Run, ActionFlags{}, "*.htm*", true, {"x"}, ""},
         {{"--", "--verbose", "-"}, Request::Run, ActionFlags{}, "*.htm*", false, {"--verbose", "-"}, ""},
         {{"--help", "--bogus"}, Request::Help, ActionFlags{}, "*.htm*", false, {}, ""},
         {{"x", "--version"}, Request::Version, ActionFlags{}, "*.htm*", false, {"x"}, ""},
@@ -121,6 +129,30 @@ TEST(ParseCommandLine, OptionsAndPaths)
         EXPECT_EQ(parsed.options.mask, c.mask) << shown;
         EXPECT_EQ(parsed.options.verbose, c.verbose) << shown;
         EXPECT_EQ(parsed.options.paths, c.paths) << shown;
+    }
+}
+
+// Names that could forge a line or hide text are escaped, each as the shell
+// reads it back; others stand as they are.
+TEST(ShownPath, EscapesWhatCouldForgeALine)
+{
+    const struct {
+        std::string path, shown, quoted;
+    } cases[] = {
+        {"/site/a.htm", "/site/a.htm", "'/site/a.htm'"},
+        {"/site/a b's \u043f.htm", "/site/a b's \u043f.htm", "'/site/a b's \u043f.htm'"},
+        {"/site/a\nb.htm", "$'/site/a\\nb.htm'", "$'/site/a\\nb.htm'"},
+        {"\t\r\x1b\x7f", "$'\\t\\r\\x1b\\x7f'", "$'\\t\\r\\x1b\\x7f'"},
+        {"q'\\\x01", "$'q\\'\\\\\\x01'", "$'q\\'\\\\\\x01'"},
+        {"\xf2\xe5.htm", "$'\\xf2\\xe5.htm'", "$'\\xf2\\xe5.htm'"},            // Windows-1251, not UTF-8
+        {"a\xed\xa0\x80", "$'a\\xed\\xa0\\x80'", "$'a\\xed\\xa0\\x80'"},       // a surrogate is no UTF-8
+        {"a\xc2\x85", "$'a\\xc2\\x85'", "$'a\\xc2\\x85'"},                       // NEL, a C1 control
+        {"a\u2028b", "$'a\\xe2\\x80\\xa8b'", "$'a\\xe2\\x80\\xa8b'"},           // line separator
+        {"a\u202eb", "$'a\\xe2\\x80\\xaeb'", "$'a\\xe2\\x80\\xaeb'"},           // right-to-left override
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ShownPath(c.path), c.shown) << c.path;
+        EXPECT_EQ(QuotedPath(c.path), c.quoted) << c.path;
     }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -97,7 +98,8 @@ TEST_F(FolderListing, MasksSelectRegularVisibleFilesInCaseBlindOrder)
         {"nothing*", {}},
         {"sub/*", {"s.htm"}},
         {"sub/*.htm;c.txt", {"c.txt", "s.htm"}},
-        {t.root() + "/sub/*.HTM", {"s.htm"}},
+        {"dirlink.htm/*", {}},          // never through a link
+        {t.root() + "/sub/*.HTM", {}},  // never from the root
         {"sub/", {}},
         {"nosuch/*", {}},
         {"b.htm/*", {}},
@@ -112,10 +114,58 @@ TEST_F(FolderListing, MasksSelectRegularVisibleFilesInCaseBlindOrder)
     // An entry found through a folder part carries where it really is.
     EXPECT_EQ(ListMatchingFiles(t.root(), "sub/*.htm;c.txt"),
               (std::vector<ListedFile>{{"c.txt", "c.txt"}, {"s.htm", "sub/s.htm"}}));
-    EXPECT_EQ(ListMatchingFiles(t.root(), t.root() + "/sub/*.HTM"),
-              (std::vector<ListedFile>{{"s.htm", t.root() + "/sub/s.htm"}}));
+    // A batch lists every link the mask selects, to pass each over aloud.
+    const int fd = ::open(t.root().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(NamesOf(ListMatchingFilesIn(os::HandleRef(fd), "*.htm*", ListedLinks::All)),
+              (Names{"a.htm", "A.HTML", "b.htm", "dangling.htm", "dirlink.htm", "index.htm.bak", "link.htm",
+                     "ro.htm"}));
+    ::close(fd);
     ASSERT_NE(::getcwd(after, sizeof after), nullptr);
     EXPECT_STREQ(before, after);
+}
+
+// A piece's folder part is opened one name at a time beneath the listed
+// folder: never through a link, never with "..", never from the root.
+TEST_F(FolderListing, MaskPiecesFindFilesOnlyBeneathTheFolder)
+{
+    TempTree t;
+    t.folder("site");
+    t.folder("site/sub");
+    t.folder("site/sub/deep");
+    t.folder("outside");
+    t.write("site/a.htm", "x");
+    t.write("site/sub/s.htm", "x");
+    t.write("site/sub/deep/d.htm", "x");
+    t.write("outside/o.htm", "x");
+    t.symlink("../outside", "site/inc");
+    t.symlink("..", "site/sub/up");
+    const std::string site = t.path("site");
+
+    using Paths = std::vector<std::string>;
+    const struct {
+        std::string mask;
+        Paths expected;
+    } cases[] = {
+        {"sub/*", {"sub/s.htm"}},
+        {"./sub/./*", {"sub/s.htm"}},
+        {"sub//deep/*.htm", {"sub/deep/d.htm"}},
+        {"./*", {"a.htm"}},
+        {"inc/*", {}},
+        {"sub/up/*", {}},
+        {"sub/up/sub/*", {}},
+        {"../outside/*", {}},
+        {"sub/../*", {}},
+        {"..", {}},
+        {t.path("outside") + "/*", {}},
+        {"/*", {}},
+        {"*.htm;inc/*;../*;sub/*", {"a.htm", "sub/s.htm"}},
+    };
+    for (const auto& c : cases) {
+        Paths paths;
+        for (const ListedFile& file : ListMatchingFiles(site, c.mask)) paths.push_back(file.path);
+        EXPECT_EQ(paths, c.expected) << "mask " << c.mask;
+    }
 }
 
 TEST_F(FolderListing, NamesBeyondAsciiMatchAndSortIgnoringCase)

@@ -215,6 +215,82 @@ TEST_F(SaveGuarantees, AclExtendedAttributesAndModeAreKept)
     }
 }
 
+// What a change of metadata leaves on a file, as the tools show it.
+struct Metadata {
+    mode_t mode;
+    uid_t owner;
+    gid_t group;
+    std::string acl;
+    std::optional<std::string> attribute;
+    bool operator==(const Metadata&) const = default;
+};
+
+Metadata MetadataOf(const std::string& path)
+{
+    const struct stat info = Lstat(path);
+    return {info.st_mode, info.st_uid, info.st_gid, CommandOutput("getfacl -cp '" + path + "'"),
+            Xattr(path, "user.late")};
+}
+
+// Metadata changed while a run holds the file (after it was loaded, or once
+// the new content is written, just before the rename) is what the saved
+// file has: never the metadata as it was at load.
+TEST_F(SaveGuarantees, MetadataChangedDuringARunIsTheMetadataSaved)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
+    const struct {
+        const char* what;
+        std::function<bool(const std::string& path)> change;
+    } changes[] = {
+        {"chmod 600", [](const std::string& path) { return ::chmod(path.c_str(), 0600) == 0; }},
+        {"chown nobody:nogroup", [](const std::string& path) { return ::chown(path.c_str(), 65534, 65534) == 0; }},
+        {"setfattr", [](const std::string& path) { return ::setxattr(path.c_str(), "user.late", "new", 3, 0) == 0; }},
+        {"setfacl", [](const std::string& path) {
+             return std::system(("setfacl -m u:nobody:r '" + path + "'").c_str()) == 0;
+         }},
+    };
+    enum class Moment { AfterLoad, AfterWrite };
+    int n = 0;
+    for (const auto& change : changes) {
+        for (const Moment moment : {Moment::AfterLoad, Moment::AfterWrite}) {
+            for (const bool hardLinked : {false, true}) {
+                SCOPED_TRACE(std::string(change.what) +
+                             (moment == Moment::AfterLoad ? ", after load" : ", after write") +
+                             (hardLinked ? ", hard-linked" : ""));
+                const std::string dir = CaseFolder(std::to_string(++n));
+                const std::string path = dir + "/page.htm";
+                WriteFileBytes(path, kOld);
+                ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+                if (hardLinked) {
+                    ASSERT_EQ(::link(path.c_str(), (dir + "/second.htm").c_str()), 0);
+                }
+
+                PinnedFile file = PinnedFile::OpenNamed(path);
+                if (moment == Moment::AfterLoad && !change.change(path)) GTEST_SKIP() << "not offered here";
+                PreparedReplacement replacement(file, kNew);
+                ASSERT_EQ(replacement.InPlace(), hardLinked);
+                if (moment == Moment::AfterWrite && !change.change(path)) GTEST_SKIP() << "not offered here";
+                const Metadata changed = MetadataOf(path);
+                if (replacement.InPlace()) {
+                    RewriteInPlace(file, kNew);
+                } else {
+                    ASSERT_TRUE(os::Flush(replacement.TempHandle()).ok());
+                    replacement.PutInPlace(file);
+                }
+
+                EXPECT_EQ(ReadFileBytes(path), kNew);
+                const Metadata saved = MetadataOf(path);
+                EXPECT_EQ(saved.mode, changed.mode);
+                EXPECT_EQ(saved.owner, changed.owner);
+                EXPECT_EQ(saved.group, changed.group);
+                EXPECT_EQ(saved.acl, changed.acl);
+                EXPECT_EQ(saved.attribute, changed.attribute);
+                EXPECT_EQ(Leftovers(dir), std::vector<std::string>{});
+            }
+        }
+    }
+}
+
 TEST_F(SaveGuarantees, EveryNameOfAHardLinkedFileSeesTheNewBytes)
 {
     int n = 0;
@@ -314,6 +390,56 @@ TEST_F(SaveGuarantees, FailureAtCommitStopsAFileRewrittenInPlaceAfterIt)
         EXPECT_EQ(ReadFileBytes(dir + "/b second.htm"), c.bSaved ? "new b" : "old b");
         EXPECT_EQ(FolderEntries(dir), (std::vector<std::string>{"a.htm", "b second.htm", "b.htm"}));
     }
+}
+
+// A listed entry's folder part is opened beneath the listed folder: an entry
+// through a link, or above the folder, is never opened, nothing is written
+// there, and no clean-up runs there.
+TEST_F(SaveGuarantees, ListedEntryThroughALinkOrAboveTheFolderIsNeverReached)
+{
+    const std::string site = CaseFolder("site");
+    const std::string secret = CaseFolder("secret");
+    CaseFolder("site/sub");
+    WriteFileBytes(site + "/sub/a.htm", "old");
+    WriteFileBytes(secret + "/a.htm", "old");
+    // The stale temporary name of a process that is gone, as a killed run leaves it.
+    const std::string stale = secret + "/.a.htm.sveltra-tmp-999999999-abcdef";
+    WriteFileBytes(stale, "stale");
+    ASSERT_EQ(::symlink("../secret", (site + "/inc").c_str()), 0);
+    ASSERT_EQ(::symlink("..", (site + "/sub/up").c_str()), 0);
+
+    const struct {
+        std::string entry;
+        std::string event;
+    } cases[] = {
+        {"inc/a.htm", "failed " + site + "/inc/a.htm: Cannot open file " + site + "/inc/a.htm"},
+        {"sub/up/secret/a.htm",
+         "failed " + site + "/sub/up/secret/a.htm: Cannot open file " + site + "/sub/up/secret/a.htm"},
+        {"../secret/a.htm", "failed " + site + "/../secret/a.htm: Cannot open file " + site + "/../secret/a.htm"},
+        {"sub/a.htm", "saved " + site + "/sub/a.htm"},
+    };
+    for (const auto& c : cases) {
+        Recorder recorder;
+        BatchOptimizer batch([](std::string_view) { return std::string("new"); }, recorder,
+                             BatchOptimizer::OnFailure::GoOn);
+        batch.OptimizeListed(site, c.entry);
+        batch.Finish();
+        EXPECT_EQ(recorder.events, std::vector<std::string>{c.event}) << c.entry;
+    }
+    EXPECT_EQ(ReadFileBytes(site + "/sub/a.htm"), "new");
+    EXPECT_EQ(ReadFileBytes(secret + "/a.htm"), "old");
+    EXPECT_EQ(ReadFileBytes(stale), "stale");
+}
+
+// A file whose size reads as 0 (as under /proc) is read to its end.
+TEST_F(SaveGuarantees, FileIsReadToItsEndWhateverItsSizeSays)
+{
+    const std::string proc = "/proc/self/status";
+    struct stat info {};
+    if (::stat(proc.c_str(), &info) != 0 || info.st_size != 0) GTEST_SKIP() << "no /proc here";
+    const std::string bytes = ReadWholeFile(proc);
+    EXPECT_NE(bytes.find("Name:"), std::string::npos);
+    EXPECT_EQ(bytes.back(), '\n');
 }
 
 // Every byte of a large file lands in its place, and a file that shrank after

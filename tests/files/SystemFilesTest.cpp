@@ -41,6 +41,8 @@ std::string KindName(ErrorKind kind)
     case ErrorKind::NoSpace: return "NoSpace";
     case ErrorKind::TooLarge: return "TooLarge";
     case ErrorKind::ShortRead: return "ShortRead";
+    case ErrorKind::InUse: return "InUse";
+    case ErrorKind::Outside: return "Outside";
     case ErrorKind::Other: return "Other";
     }
     return "?";

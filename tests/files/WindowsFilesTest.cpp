@@ -42,6 +42,8 @@ std::string KindName(ErrorKind kind)
     case ErrorKind::NoSpace: return "NoSpace";
     case ErrorKind::TooLarge: return "TooLarge";
     case ErrorKind::ShortRead: return "ShortRead";
+    case ErrorKind::InUse: return "InUse";
+    case ErrorKind::Outside: return "Outside";
     case ErrorKind::Other: return "Other";
     }
     return "?";
@@ -114,6 +116,8 @@ TEST_F(WindowsFiles, CallsAnswerWithTheKindOfWhatTheNameHolds)
         {"stat a missing name", [&] { return Outcome(os::StatIn(f, "none.htm", os::Follow::No)); }, "NotFound"},
         {"remove a missing name", [&] { return Outcome(os::Remove(f, "none.htm")); }, "NotFound"},
         {"rename a missing name", [&] { return Outcome(os::Rename(f, "none.htm", "x.htm")); }, "NotFound"},
+        {"rename onto a taken name without replacing",
+         [&] { return Outcome(os::RenameNoReplace(f, "other.htm", "page.htm")); }, "Exists"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.run(), c.expected) << c.call;
     EXPECT_EQ(FolderEntries(Dir()), (std::vector<std::string>{"other.htm", "page.htm", "sub"}));
@@ -144,6 +148,24 @@ TEST_F(WindowsFiles, IdentityIsTheVolumeAndFileIndexAndListingSaysWhatEachNameIs
         ASSERT_TRUE(entry.kind) << entry.name;
         EXPECT_EQ(*entry.kind, entry.name == "sub" ? os::FileKind::Folder : os::FileKind::Regular) << entry.name;
     }
+}
+
+TEST_F(WindowsFiles, ALockIsHeldAgainstOtherHandlesAndBlocksNoReadingOrFlushing)
+{
+    os::Result<os::Handle> first = os::OpenFileIn(folder_, "page.htm", os::Access::Read);
+    os::Result<os::Handle> second = os::OpenFileIn(folder_, "page.htm", os::Access::ReadWrite);
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(os::TryLock(*first).ok());
+    EXPECT_EQ(os::TryLock(*second).kind, ErrorKind::InUse);
+    char bytes[9] = {};
+    ASSERT_TRUE(os::ReadAt(*second, 0, bytes, sizeof bytes).ok());
+    EXPECT_EQ(std::string(bytes, sizeof bytes), "old bytes");
+    ASSERT_TRUE(os::WriteAt(*second, 9, "!").ok());
+    first = os::Handle();
+    EXPECT_TRUE(os::TryLock(*second).ok()); // held until its handle closed
+    EXPECT_TRUE(os::Flush(*second).ok());
+    EXPECT_TRUE(os::FlushFolder(folder_).ok());
+    EXPECT_TRUE(os::Flush(folder_).ok());
 }
 
 TEST_F(WindowsFiles, TheReadOnlyAttributeIsTheReadOnlyRule)
@@ -189,6 +211,17 @@ TEST_F(WindowsFiles, ASaveReplacesTheFileThisProgramHoldsOpenAndLeavesNothingBes
     const os::FileInfo after = *os::StatIn(folder_, "page.htm", os::Follow::No);
     EXPECT_NE(after.id, before.id); // a new file took the name, not a rewrite in place
     EXPECT_EQ(FolderEntries(Dir()), (std::vector<std::string>{"other.htm", "page.htm", "sub"}));
+}
+
+TEST_F(WindowsFiles, AFileWithASecondNameIsRewrittenInPlaceBehindAJournalThatGoes)
+{
+    ASSERT_TRUE(::CreateHardLinkW(Wide(PathOf("second.htm")).c_str(), Wide(PathOf("page.htm")).c_str(), nullptr));
+    const os::FileInfo before = *os::StatIn(folder_, "page.htm", os::Follow::No);
+    EXPECT_EQ(before.links, 2u);
+    ReplaceFileContent(PathOf("page.htm"), "new");
+    EXPECT_EQ(ReadFileBytes(PathOf("second.htm")), "new"); // both names see it: the same file
+    EXPECT_EQ(os::StatIn(folder_, "page.htm", os::Follow::No)->id, before.id);
+    EXPECT_EQ(FolderEntries(Dir()), (std::vector<std::string>{"other.htm", "page.htm", "second.htm", "sub"}));
 }
 
 TEST_F(WindowsFiles, ASaveKeepsAttributesAndCreationTime)

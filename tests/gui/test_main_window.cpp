@@ -30,6 +30,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using sveltra::ActionFlags;
@@ -241,6 +242,26 @@ private slots:
         QCOMPARE(tree->read(QStringLiteral("a.htm")), optimized(Page, flags));
         QCOMPARE(tree->read(QStringLiteral("b.htm")), Page);
         QVERIFY(desktop->messages.isEmpty() && desktop->errors.isEmpty());
+    }
+
+    void optimizeSelectedFirstRestoresAnInterruptedRewrite()
+    {
+        // A rewrite killed part-way: the file half new, its journal beside it.
+        const QString path = tree->path(QStringLiteral("a.htm"));
+        QVERIFY(tree->write(QStringLiteral("a.htm"), "<html></html>\r\n" + Page.mid(15)));
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+        const QString journal = QStringLiteral(".a.htm.sveltra-backup-%1-%2-abc123")
+                                    .arg(static_cast<qulonglong>(info.st_dev))
+                                    .arg(static_cast<qulonglong>(info.st_ino));
+        QVERIFY(tree->write(journal, Page, 0600));
+
+        QTest::mouseClick(ctl.TBut_One, Qt::LeftButton);
+
+        QCOMPARE(desktop->messages, QStringList{path + QStringLiteral(": restored after an interrupted rewrite")});
+        QVERIFY(desktop->errors.isEmpty());
+        QCOMPARE(tree->read(QStringLiteral("a.htm")), optimized(Page, ActionFlags{}));
+        QVERIFY(!QFile::exists(tree->path(journal)));
     }
 
     void optimizeAllHandlesEachListedEntryOnceAndSkipsVanishedFiles()

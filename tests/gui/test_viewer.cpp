@@ -222,6 +222,11 @@ void ViewerTest::encodingAsABrowserDecides_data()
     QTest::newRow("UTF-16 BE mark") << QByteArray("\xfe\xff" "\x04\x1f\0a", 6) << QStringLiteral("Пa");
     QTest::newRow("UTF-32 LE mark") << QByteArray("\xff\xfe\0\0" "\x01\x04\0\0" "\x00\xf6\x01\0", 12)
                                     << QStringLiteral("Ё😀");
+    // FF FE 00 00 is UTF-32 LE only when the whole file reads as UTF-32, as the optimizer reads it.
+    QTest::newRow("UTF-16 LE starting with U+0000") << QByteArray("\xff\xfe\0\0" "a\0" "b\0", 8)
+                                                    << QStringLiteral("\u2400ab");
+    QTest::newRow("UTF-16 LE starting with U+0000, odd units") << QByteArray("\xff\xfe\0\0" "a\0", 6)
+                                                               << QStringLiteral("\u2400a");
     QTest::newRow("UTF-32 BE mark") << QByteArray("\0\0\xfe\xff" "\0\0\x04\x01", 8) << QStringLiteral("Ё");
     QTest::newRow("meta charset") << QByteArray("<meta charset=\"koi8-r\">") + koi8Hello
                                   << QStringLiteral("<meta charset=\"koi8-r\">") + hello;

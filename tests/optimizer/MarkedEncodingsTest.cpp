@@ -94,10 +94,23 @@ const Units kWide16 = {0x80,   0xA0,   0x0A20, 0x200A, 0x2D3C, 0x3C21, 0x2D2D, 0
 const Units kWide32Only = {0x1F600,    0x10FFFF,   0x0A200D3C, 0x3C212D2D, 0x2D2D3E20,
                            0x20202020, 0x00200000, 0x001FFFFF, 0x80000000, 0xFFFFFFFF};
 
+// FF FE 00 00 starts a UTF-32 LE file only when the whole file reads as
+// UTF-32, so files that go through that mark keep to whole units that are
+// code points; MarksAndPartialUnits shows what happens to the others.
+bool WholeUtf32Only(const Encoding& e) { return e.unitSize == 4 && !e.bigEndian; }
+
+bool IsCodePoint(char32_t unit) { return unit <= 0x10FFFF && (unit < 0xD800 || unit > 0xDFFF); }
+
 Units WideAlphabet(const Encoding& e)
 {
-    return e.unitSize == 2 ? kWide16 : kWide16 + kWide32Only;
+    if (e.unitSize == 2) return kWide16;
+    Units alphabet = kWide16 + kWide32Only;
+    if (WholeUtf32Only(e)) std::erase_if(alphabet, [](char32_t unit) { return !IsCodePoint(unit); });
+    return alphabet;
 }
+
+// The size of a partial last unit a test may add.
+std::size_t TailSize(const Encoding& e, std::size_t wanted) { return WholeUtf32Only(e) ? 0 : wanted; }
 
 // Units to the oracle's bytes: ASCII as itself, the alphabet's i-th unit as 0x80 + i.
 std::string OracleBytes(const Units& units, const Units& alphabet)
@@ -144,7 +157,7 @@ TEST(MarkedEncodings, AllActionSetsMatchTheRulesOnCharacters)
         const Units alphabet = WideAlphabet(e);
         for (int i = 0; i < 400; ++i) {
             const Units units = RandomUnits(rng, alphabet, i % 4 == 0 ? 60 : 14);
-            const std::string tail(rng() % e.unitSize, '\x20');
+            const std::string tail(TailSize(e, rng() % e.unitSize), '\x20');
             const std::string file = FileOf(e, units, tail);
             for (unsigned mask = 0; mask < 32; ++mask) {
                 const ActionFlags flags = FlagsFromMask(mask);
@@ -198,9 +211,18 @@ TEST(MarkedEncodings, MarksAndPartialUnits)
         const char* after;
     };
     const Case cases[] = {
-        // FF FE 00 00 is read as UTF-32 LE, not as UTF-16 LE starting with U+0000.
+        // FF FE 00 00 is read as UTF-32 LE when the whole file reads as UTF-32,
         {"Probels", "[0xFF][0xFE][0x00][0x00][SP][0x00][0x00][0x00]a[0x00][0x00][0x00]",
          "[0xFF][0xFE][0x00][0x00]a[0x00][0x00][0x00][CR][0x00][0x00][0x00][LF][0x00][0x00][0x00]"},
+        {"", "[0xFF][0xFE][0x00][0x00][0xFF][0xFF][0x10][0x00]", // U+10FFFF
+         "[0xFF][0xFE][0x00][0x00][0xFF][0xFF][0x10][0x00][CR][0x00][0x00][0x00][LF][0x00][0x00][0x00]"},
+        // else as UTF-16 LE starting with U+0000: a partial UTF-32 unit, a
+        // value past U+10FFFF, a surrogate.
+        {"", "[0xFF][0xFE][0x00][0x00]a[0x00]b[0x00][LF][0x00]",
+         "[0xFF][0xFE][0x00][0x00]a[0x00]b[0x00][CR][0x00][LF][0x00]"},
+        {"", "[0xFF][0xFE][0x00][0x00]a[0x00]b[0x00]", "[0xFF][0xFE][0x00][0x00]a[0x00]b[0x00][CR][0x00][LF][0x00]"},
+        {"", "[0xFF][0xFE][0x00][0x00][0x00][0xD8][0x00][0x00]",
+         "[0xFF][0xFE][0x00][0x00][0x00][0xD8][0x00][0x00][CR][0x00][LF][0x00]"},
         {"", "[0x00][0x00][0xFE][0xFF][0x00][0x00][0x00]a",
          "[0x00][0x00][0xFE][0xFF][0x00][0x00][0x00]a[0x00][0x00][0x00][CR][0x00][0x00][0x00][LF]"},
         {"Return", "[0xFE][0xFF][0x00]a", "[0xFE][0xFF][0x00]a[0x00][SP][0x00][CR][0x00][LF]"},
@@ -237,8 +259,9 @@ TEST(MarkedEncodings, UnitTextCarriesEveryUnitValue)
         } else {
             for (std::uint32_t bit = 0; bit < 32; ++bit) units += {char32_t{1} << bit, (char32_t{1} << bit) - 1};
             for (int i = 0; i < 20000; ++i) units += static_cast<char32_t>(rng() >> (rng() % 32));
+            if (WholeUtf32Only(e)) std::erase_if(units, [](char32_t unit) { return !IsCodePoint(unit); });
         }
-        for (std::size_t tailSize = 0; tailSize < e.unitSize; ++tailSize) {
+        for (std::size_t tailSize = 0; tailSize < TailSize(e, e.unitSize - 1) + 1; ++tailSize) {
             const std::string file = FileOf(e, units, std::string(tailSize, '\xFE'));
             const auto asciiUnits = std::count_if(units.begin(), units.end(), [](char32_t u) { return u < 0x80; });
             std::ptrdiff_t asciiBytes = -1;
@@ -261,9 +284,10 @@ TEST(MarkedEncodings, AnyUnitTextGivesWholeUnits)
 {
     std::mt19937 rng(17);
     for (const Encoding& e : kEncodings) {
-        const std::string file = FileOf(e, U"ab", "\x01");
-        const auto layout = FindMarkedLayout(file);
+        const std::string file = FileOf(e, U"ab");
+        auto layout = FindMarkedLayout(file);
         ASSERT_TRUE(layout.has_value()) << e.name;
+        layout->tail = "\x01";
         for (int i = 0; i < 2000; ++i) {
             std::vector<char> text(rng() % 12);
             for (char& c : text) c = static_cast<char>(0x7C + rng() % 0x84);
@@ -283,7 +307,7 @@ TEST_F(MarkedFiles, OptimizeFileKeepsEncodingAndMark)
                        U"    <p>\u0A20\u2D3C  \U0001F600</p>\r\n  </body>\r\n</html>";
     const Units optimized = U"<html>\r\n<body> \r\n<p>\u0A20\u2D3C \U0001F600</p>\r\n</body>\r\n</html>\r\n";
     for (const Encoding& e : kEncodings) {
-        const std::string tail(e.unitSize - 1, '\n');
+        const std::string tail(TailSize(e, e.unitSize - 1), '\n');
         const std::string path = PathOf("page.htm");
         WriteFileBytes(path, FileOf(e, UnitsOf(e, page), tail));
         LineList workList;

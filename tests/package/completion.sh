@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Asks the bash completion of sveltra-cli for words as bash does when the
+# user presses Tab, and checks them against the program: the words after
+# --keep, --actions and --line-ends are the ones it accepts, and every option
+# of its --help is offered.
+#   completion.sh COMPLETION_FILE PROGRAM
+set -euo pipefail
+
+completion="$1"
+program="$2"
+# shellcheck source=/dev/null
+source "$completion"
+
+failed=0
+fail() { echo "completion: $*" >&2; failed=1; }
+
+# The completions offered for the last of the given words, sorted, one line.
+offered() {
+    COMP_WORDS=(sveltra-cli "$@")
+    COMP_CWORD=$#
+    COMP_LINE="${COMP_WORDS[*]}"
+    COMP_POINT=${#COMP_LINE}
+    COMPREPLY=()
+    _sveltra_cli
+    if [ ${#COMPREPLY[@]} -gt 0 ]; then printf '%s\n' "${COMPREPLY[@]}" | sort | paste -sd' ' -; fi
+}
+
+keep_words='all conditional noindex pre script ssi style textarea'
+action_words='comments empty join none spaces trim'
+line_end_words='auto crlf lf'
+
+# what | expected | the words of the command line after sveltra-cli
+while IFS='|' read -r what expected line; do
+    eval "words=($line)"
+    got="$(offered "${words[@]}")"
+    [ "$got" = "$expected" ] || fail "$what: offered '$got', expected '$expected'"
+done <<EOT
+keep, nothing typed|$keep_words|--keep ''
+keep, a prefix|script ssi style|--keep s
+keep after =|$keep_words|--keep = ''
+keep after =, a prefix|textarea|--keep = t
+keep, the second name of a list|pre,script pre,ssi pre,style|--keep pre,s
+actions, nothing typed|$action_words|--actions ''
+actions, a prefix|comments|--actions c
+actions, after a comma none and the names given are gone|join,trim,comments join,trim,empty join,trim,spaces|--actions join,trim,
+line ends|$line_end_words|--line-ends ''
+line ends after =|crlf|--line-ends = c
+a mask is the user's own||--mask -
+options by prefix|--keep|--ke
+only paths after --||-- --ke
+EOT
+
+# Every word offered must be one the program takes.
+accepts() {  # option word
+    local status=0
+    "$program" --check "$1" "$2" - </dev/null >/dev/null 2>&1 || status=$?
+    [ "$status" -eq 0 ] || fail "sveltra-cli $1 $2 exits with $status"
+}
+for w in $(offered --keep ''); do accepts --keep "$w"; done
+for w in $(offered --actions ''); do accepts --actions "$w"; done
+if "$program" --help | grep -q -- '--line-ends'; then
+    for w in $(offered --line-ends ''); do accepts --line-ends "$w"; done
+fi
+
+# Every option that --help lists is offered.
+all_options=" $(offered -) "
+help_options="$("$program" --help | grep -E '^  -' | grep -oE -- '(^| )--?[a-z][-a-z]*' | tr -d ' ' | sort -u)"
+[ -n "$help_options" ] || fail "no options found in --help"
+for option in $help_options; do
+    case "$all_options" in
+        *" $option "*) ;;
+        *) fail "option $option of --help is not offered" ;;
+    esac
+done
+
+exit $failed
