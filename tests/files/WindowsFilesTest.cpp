@@ -147,6 +147,8 @@ TEST_F(WindowsFiles, IdentityIsTheVolumeAndFileIndexAndListingSaysWhatEachNameIs
     for (const os::FolderEntry& entry : *entries) {
         ASSERT_TRUE(entry.kind) << entry.name;
         EXPECT_EQ(*entry.kind, entry.name == "sub" ? os::FileKind::Folder : os::FileKind::Regular) << entry.name;
+        // The listing's index is the one Stat gives: journals are matched by it.
+        EXPECT_EQ(entry.index, os::StatIn(folder_, entry.name, os::Follow::No)->id.index) << entry.name;
     }
 }
 
