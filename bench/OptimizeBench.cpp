@@ -6,7 +6,8 @@
 
 #include "HtmlLikeText.h"
 #include "OptimizeFile.h"
-#include "FileAccess.h"
+#include "PinnedFile.h"
+#include "Replacement.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,7 +70,8 @@ void OptimizeFileCopy(benchmark::State& state, ActionFlags flags)
     std::ofstream(copy, std::ios::binary).flush(); // a save replaces a file that is there
     for (auto _ : state) {
         state.PauseTiming();
-        sveltra::ReplaceFileContent(copy, text);
+        sveltra::PinnedFile file = sveltra::PinnedFile::OpenNamed(copy);
+        sveltra::SaveFile(file, text);
         state.ResumeTiming();
         sveltra::OptimizeFile(workList, copy, flags);
     }

@@ -27,7 +27,7 @@ bool AddKeptKind(KeepSet& keep, std::string_view name)
     static constexpr std::pair<std::string_view, KeptKind> kKinds[] = {
         {"pre", KeptKind::Pre},       {"textarea", KeptKind::Textarea},       {"script", KeptKind::Script},
         {"style", KeptKind::Style},   {"conditional", KeptKind::Conditional}, {"ssi", KeptKind::Ssi},
-        {"noindex", KeptKind::Noindex},
+        {"noindex", KeptKind::Noindex}, {"spacing", KeptKind::Spacing},
     };
     if (name == "all") {
         keep = KeepSet::All();
@@ -58,7 +58,7 @@ std::string UnknownRegionMessage(std::string_view list)
         start = comma + 1;
     }
     return "unknown region '" + std::string(unknown) +
-           "' in --keep (known: pre, textarea, script, style, conditional, ssi, noindex, all)";
+           "' in --keep (known: pre, textarea, script, style, conditional, ssi, noindex, spacing, all)";
 }
 
 // "--name=value" or "--name value": the value, or nothing when it is missing.
@@ -114,6 +114,14 @@ std::optional<KeepSet> ParseKeepList(std::string_view list)
     }
 }
 
+std::optional<LineEnds> ParseLineEnds(std::string_view word)
+{
+    if (word == "auto") return LineEnds::Auto;
+    if (word == "lf") return LineEnds::Lf;
+    if (word == "crlf") return LineEnds::Crlf;
+    return std::nullopt;
+}
+
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
 {
     ParsedCommandLine parsed;
@@ -160,6 +168,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
             const auto keep = ParseKeepList(*list);
             if (!keep) return UsageError(UnknownRegionMessage(*list));
             options.keep = options.keep.With(*keep);  // repeated lists add up
+        } else if (IsOption(arg, "--line-ends")) {
+            if (twice("--line-ends")) return UsageError("option --line-ends given twice");
+            const auto word = OptionValue(args, i, "--line-ends");
+            if (!word) return UsageError("option --line-ends needs auto, lf or crlf");
+            const auto ends = ParseLineEnds(*word);
+            if (!ends) return UsageError("unknown line ends '" + *word + "' (known: auto, lf, crlf)");
+            options.lineEnds = *ends;
         } else if (IsOption(arg, "--mask")) {
             if (twice("--mask")) return UsageError("option --mask given twice");
             const auto mask = OptionValue(args, i, "--mask");
@@ -176,8 +191,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
 
 // The synopsis both texts start with.
 constexpr const char* kSynopsis =
-    "Usage: sveltra-cli [--actions LIST] [--keep LIST] [--mask MASK] [-r] [-o DIR]\n"
-    "                   [--check] [--quiet] [--verbose] PATH...\n";
+    "Usage: sveltra-cli [--actions LIST] [--keep LIST] [--line-ends auto|lf|crlf]\n"
+    "                   [--mask MASK] [-r] [-o DIR] [--check] [--quiet] [--verbose] PATH...\n";
 
 std::string UsageText()
 {
@@ -202,21 +217,44 @@ std::string HelpText()
            "                    join      join all lines into one\n"
            "                  or 'none' (line ends only); default trim,spaces,comments,empty\n"
            "  --keep LIST     comma-separated regions that no action changes, each\n"
-           "                  line end in them kept (written as CR LF); a kept\n"
-           "                  comment is not removed:\n"
+           "                  line end in them kept (written as --line-ends says); a\n"
+           "                  kept comment is not removed:\n"
            "                    pre, textarea, script, style  the element, start tag\n"
-           "                                 through end tag, names in any case\n"
+           "                                 through end tag, names in any case; pre\n"
+           "                                 also keeps any element whose style\n"
+           "                                 attribute, or a rule of an earlier\n"
+           "                                 <style> (by tag, class or id), sets\n"
+           "                                 white-space to pre, pre-wrap, pre-line\n"
+           "                                 or break-spaces (linked style sheets\n"
+           "                                 and scripts are not seen)\n"
            "                    conditional  <!--[if ...]> ... <![endif]--> and\n"
            "                                 <!--<![endif]-->\n"
            "                    ssi          <!--#include ...--> and other <!--# directives\n"
            "                    noindex      <!--noindex--> and <!--/noindex--> (comments)\n"
+           "                    spacing      no region: joining keeps the space of \"> <\"\n"
+           "                                 between two inline elements (a, span, b,\n"
+           "                                 img ...) once the page's body has begun,\n"
+           "                                 and takes the spaces no browser draws:\n"
+           "                                 beside block-level tags, in the head, and\n"
+           "                                 ones that fold into the space before\n"
            "                    all          every one of them\n"
            "                  Regions are found as a browser reads the page (none inside\n"
            "                  a comment, a script or a style); one left open runs to the\n"
            "                  end. Outside them the actions work as usual, taking each\n"
            "                  region as one word: a line holding one is never empty, and\n"
-           "                  spaces, comments and \"> <\" are never joined across one.\n"
+           "                  spaces, comments and (without spacing) \"> <\" are never\n"
+           "                  joined across one.\n"
            "                  Repeated lists add up; default none.\n"
+           "  --line-ends auto|lf|crlf\n"
+           "                  the line ends written, for every file, '-', --check,\n"
+           "                  --output and --keep alike. auto (the default): the\n"
+           "                  file's own, CR LF when all of its line ends are CR LF,\n"
+           "                  CR when all are a lone CR, else LF (LF files, files that\n"
+           "                  mix them, files without any); lf: always LF. With both\n"
+           "                  a result ends with a line end only when the file did, so\n"
+           "                  no file grows. crlf: every line end CR LF and a line end\n"
+           "                  after the last line (joined lines end in a space and CR\n"
+           "                  LF), the bytes the window writes\n"
            "  --mask MASK     wildcard patterns separated by ';', letter case ignored;\n"
            "                  default *.htm*. A folder part (inc/*) is searched beneath\n"
            "                  the folder, never through a symbolic link; one that starts\n"

@@ -1,15 +1,17 @@
 #pragma once
 // The arguments of sveltra-cli:
-//   sveltra-cli [--actions LIST] [--keep LIST] [--mask MASK] [-r] [-o DIR]
-//               [--check] [--quiet] [--verbose] PATH...
+//   sveltra-cli [--actions LIST] [--keep LIST] [--line-ends auto|lf|crlf]
+//               [--mask MASK] [-r] [-o DIR] [--check] [--quiet] [--verbose] PATH...
 // Options may stand anywhere before "--"; after it every argument is a path.
 // An option that takes one value may be given once; repeated --keep lists
 // add up.
-// "--actions=LIST", "--keep=LIST", "--mask=MASK" and "--output=DIR" are
+// "--actions=LIST", "--keep=LIST", "--line-ends=WHICH", "--mask=MASK" and
+// "--output=DIR" are
 // accepted too.
 
 #include "ActionFlags.h"
 #include "KeepSet.h"
+#include "LineEnds.h"
 
 #include <optional>
 #include <string>
@@ -21,6 +23,7 @@ namespace sveltra::cli {
 struct Options {
     ActionFlags flags;            // the window's ticks at start by default
     KeepSet keep;                 // regions the actions leave alone; none by default
+    LineEnds lineEnds = LineEnds::Auto; // each file's own, not the window's CR LF
     std::string mask = "*.htm*";  // for folder paths
     bool recursive = false;       // folder paths take their sub-folders too
     std::optional<std::string> output; // results go there instead of in place
@@ -47,8 +50,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 std::optional<ActionFlags> ParseActionList(std::string_view list);
 
 // A comma-separated list of pre, textarea, script, style, conditional, ssi,
-// noindex and all, in any order; nothing when a name is unknown or the list empty.
+// noindex, spacing and all, in any order; nothing when a name is unknown or the list empty.
 std::optional<KeepSet> ParseKeepList(std::string_view list);
+
+// "auto", "lf" or "crlf"; nothing for any other word.
+std::optional<LineEnds> ParseLineEnds(std::string_view word);
 
 // The one-line synopsis that a usage error prints, and the --help text.
 std::string UsageText();

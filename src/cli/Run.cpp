@@ -45,9 +45,22 @@ std::string JoinRelative(const std::string& folder, const std::string& name)
 PieceOptimizer InPiecesFor(const Options& options)
 {
     if (!options.keep.Empty()) return {};
-    return [flags = options.flags](PieceInput& file, const PieceSink& sink) {
-        OptimizeTextInPieces(file, flags, sink);
+    return [flags = options.flags, ends = options.lineEnds](PieceInput& file, const PieceSink& sink) {
+        OptimizeTextInPieces(file, flags, sink, ends);
     };
+}
+
+// " (12.34% saved)", " (0.50% more)" or nothing when there were no bytes:
+// hundredths of a percent, rounded half up, so small savings still show.
+std::string SavingText(std::uint64_t before, std::uint64_t after)
+{
+    if (before == 0) return {};
+    const bool saved = after <= before;
+    const std::uint64_t change = saved ? before - after : after - before;
+    const auto hundredths = static_cast<std::uint64_t>(static_cast<long double>(change) * 10000 / before + 0.5L);
+    std::string fraction = std::to_string(hundredths % 100);
+    if (fraction.size() < 2) fraction.insert(0, 1, '0');
+    return " (" + std::to_string(hundredths / 100) + "." + fraction + (saved ? "% saved)" : "% more)");
 }
 
 std::string LastName(std::string path)
@@ -80,7 +93,7 @@ public:
           })
     {
         TextOptimizer optimize = [this](std::string_view bytes) {
-            return OptimizeTextKeeping(bytes, options_.flags, options_.keep);
+            return OptimizeTextKeeping(bytes, options_.flags, options_.keep, options_.lineEnds);
         };
         if (options_.check)
             action_ = MakeCheckAction(std::move(optimize), *this);
@@ -99,7 +112,8 @@ public:
         if (options_.verbose) {
             std::string total = "total: " + std::to_string(done_) + (done_ == 1 ? " file" : " files");
             if (options_.check) total += ", " + std::to_string(changing_) + " would change";
-            total += ", " + std::to_string(totalBefore_) + " -> " + std::to_string(totalAfter_) + " bytes";
+            total += ", " + std::to_string(totalBefore_) + " -> " + std::to_string(totalAfter_) + " bytes" +
+                     SavingText(totalBefore_, totalAfter_);
             if (failures_ > 0) total += ", " + std::to_string(failures_) + " failed";
             Say(err_, total + "\n");
         }
@@ -194,10 +208,13 @@ private:
             if (const auto file = RegularFileInput(in_, BatchOptimizer::kInPiecesFrom)) {
                 std::uint64_t written = 0;
                 try {
-                    OptimizeTextInPieces(*file, options_.flags, [&](std::string_view piece) {
-                        if (!WriteStream(out_, piece)) throw EWriteError();
-                        written += piece.size();
-                    });
+                    OptimizeTextInPieces(
+                        *file, options_.flags,
+                        [&](std::string_view piece) {
+                            if (!WriteStream(out_, piece)) throw EWriteError();
+                            written += piece.size();
+                        },
+                        options_.lineEnds);
                 } catch (const std::exception& e) {
                     return Fail("-", e);
                 }
@@ -212,7 +229,7 @@ private:
         }
         std::string output;
         try {
-            output = OptimizeTextKeeping(input, options_.flags, options_.keep);
+            output = OptimizeTextKeeping(input, options_.flags, options_.keep, options_.lineEnds);
         } catch (const std::exception& e) {
             return Fail("-", e);
         }

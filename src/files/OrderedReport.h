@@ -13,10 +13,16 @@ template <typename Outcome>
 class OrderedReport {
 public:
     // A file whose outcome comes later (SettleFirst, SettleLast); `sofar` is
-    // what is known of it already.
-    void Wait(std::optional<Outcome> sofar = std::nullopt) { slots_.push_back({State::Waiting, std::move(sofar)}); }
+    // what is known of it already, when anything is.
+    void Wait() { slots_.emplace_back(); }
+    void Wait(Outcome sofar) { slots_.emplace_back().outcome.emplace(std::move(sofar)); }
     // A file whose outcome is known now.
-    void Add(Outcome outcome) { slots_.push_back({State::Ready, std::move(outcome)}); }
+    void Add(Outcome outcome)
+    {
+        Slot& slot = slots_.emplace_back();
+        slot.state = State::Ready;
+        slot.outcome.emplace(std::move(outcome));
+    }
     // The first file still waiting has ended: `settle(std::optional<Outcome>&)`
     // turns what Wait was given into the outcome to tell, or into nothing
     // when the caller has told it itself. False when no file waits.
@@ -38,9 +44,13 @@ public:
     void TellReady(Tell tell)
     {
         while (!slots_.empty() && slots_.front().state != State::Waiting) {
-            Slot slot = std::move(slots_.front());
+            if (!slots_.front().outcome) {
+                slots_.pop_front();
+                continue;
+            }
+            Outcome outcome = std::move(*slots_.front().outcome);
             slots_.pop_front();
-            if (slot.outcome) tell(std::move(*slot.outcome));
+            tell(std::move(outcome));
         }
     }
     // Hands every outcome known to `tell`, in order, and forgets the files
@@ -60,7 +70,7 @@ public:
 private:
     enum class State { Waiting, Ready };
     struct Slot {
-        State state;
+        State state = State::Waiting;
         std::optional<Outcome> outcome; // nothing: told elsewhere
     };
     using Iterator = typename std::deque<Slot>::iterator;

@@ -76,9 +76,17 @@ std::size_t TagNameEnd(std::string_view s, std::size_t from)
 // does not end the tag, and a quote only opens a value right after '='.
 std::size_t TagEnd(std::string_view s, std::size_t from)
 {
+    const std::size_t nameEnd = TagNameEnd(s, from);
+    // Without a quote before the first '>', nothing can hide that '>'.
+    const std::size_t gt = Find(s, '>', nameEnd);
+    if (gt != kNone) {
+        std::size_t i = nameEnd;
+        while (i < gt && s[i] != '"' && s[i] != '\'') ++i;
+        if (i == gt) return gt + 1;
+    }
     enum class State { BeforeName, Name, AfterName, BeforeValue, Unquoted };
     State state = State::BeforeName;
-    for (std::size_t i = TagNameEnd(s, from); i < s.size(); ++i) {
+    for (std::size_t i = nameEnd; i < s.size(); ++i) {
         const char c = s[i];
         if (c == '>') return i + 1;
         switch (state) {
@@ -238,13 +246,15 @@ HtmlToken HtmlTokenizer::Next()
         } else if (next == '/') {
             if (lt + 2 < s.size() && IsAsciiLetter(s[lt + 2])) {
                 token.kind = HtmlToken::Kind::EndTag;
-                token.name = NameOf(s.substr(lt + 2, TagNameEnd(s, lt + 2) - (lt + 2)));
+                token.nameText = s.substr(lt + 2, TagNameEnd(s, lt + 2) - (lt + 2));
+                token.name = NameOf(token.nameText);
                 token.end = at_ = TagEnd(s, lt + 2);
                 return token;
             }
             at_ = lt + 2 < s.size() ? PastNext(s, '>', lt + 2) : s.size();  // "</>" or a bogus comment
         } else if (IsAsciiLetter(next)) {
-            token.name = NameOf(s.substr(lt + 1, TagNameEnd(s, lt + 1) - (lt + 1)));
+            token.nameText = s.substr(lt + 1, TagNameEnd(s, lt + 1) - (lt + 1));
+            token.name = NameOf(token.nameText);
             const std::size_t tagEnd = TagEnd(s, lt + 1);
             switch (token.name) {
             case TagName::Other:

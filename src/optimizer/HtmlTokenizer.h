@@ -25,6 +25,7 @@ struct HtmlToken {
     TagName name = TagName::Other;
     std::size_t begin = 0;  // the token's first byte, a '<'
     std::size_t end = 0;    // one past its last byte; the text's size when unclosed
+    std::string_view nameText;     // the tag's name as written, for tags and raw elements
     std::string_view commentText;  // between "<!--" and the closer, for comments
 };
 

@@ -11,12 +11,15 @@ enum class KeptKind : unsigned {
     Conditional,  // <!--[if ...]> ... <![endif]--> and <!--<![endif]-->
     Ssi,          // <!--#include ...--> and every other <!--# directive
     Noindex,      // the comments <!--noindex--> and <!--/noindex-->
+    Spacing,      // no region: the space between two inline neighbours that joining would take
 };
 
 class KeepSet {
 public:
     constexpr KeepSet() = default;
-    static constexpr KeepSet All() { return KeepSet((1u << 7) - 1); }
+    // Every kind that is a region of the page, and every kind at all.
+    static constexpr KeepSet Regions() { return KeepSet((1u << 7) - 1); }
+    static constexpr KeepSet All() { return KeepSet((1u << 8) - 1); }
 
     constexpr KeepSet With(KeptKind kind) const { return KeepSet(bits_ | Bit(kind)); }
     constexpr KeepSet With(KeepSet other) const { return KeepSet(bits_ | other.bits_); }

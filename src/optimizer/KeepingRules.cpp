@@ -1,6 +1,7 @@
 #include "KeepingRules.h"
 
 #include "CommentRemoval.h"
+#include "InlineSpacing.h"
 #include "KeptRegions.h"
 #include "LineShaping.h"
 #include "MarkedEncodings.h"
@@ -24,8 +25,8 @@ namespace {
 class KeepingPass {
 public:
     // As in the plain rules, the join is done at the split when it can be.
-    KeepingPass(std::string_view bytes, ActionFlags flags)
-        : bytes_(bytes), flags_(flags), joinAtSplit_(ShapingFor(flags).join)
+    KeepingPass(std::string_view bytes, ActionFlags flags, bool keepSpacing)
+        : bytes_(bytes), flags_(flags), joinAtSplit_(ShapingFor(flags).join), keepSpacing_(keepSpacing)
     {
     }
 
@@ -39,11 +40,14 @@ public:
         std::size_t at = 0;
         bool midLine = false;
         while (const auto region = regions.Next()) {
+            if (keepSpacing_) elementAfter_ = InlineGapCloser::ElementOf(RegionStart(region->begin, region->end));
             FreeStretch(at, region->begin, midLine, true);
+            elementBefore_ = elementAfter_;
             CopyRegion(region->begin, region->end);
             at = region->end;
             midLine = true;
         }
+        elementAfter_ = {};
         FreeStretch(at, bytes_.size(), midLine, false);
         if (flags_.Return && written_ > 0) Append("\r\n");
         out_.resize(written_);
@@ -120,7 +124,8 @@ private:
         }
         if (flags_.Return) {
             if (!joinAtSplit_) n = LineEndsToSpacesIn(s, n);
-            n = CloseTagGaps(s, n);
+            n = keepSpacing_ ? gaps_.Close(s, n, startsMidLine ? elementBefore_ : std::string_view(), elementAfter_)
+                             : CloseTagGaps(s, n);
         }
         written_ = outBegin + n;
     }
@@ -143,6 +148,7 @@ private:
     // The region as it is, but each line end (as the split rule finds them) as CR LF.
     void CopyRegion(std::size_t begin, std::size_t end)
     {
+        if (keepSpacing_) gaps_.SeeRegion(RegionStart(begin, end));
         char* d = Room(2 * (end - begin));
         std::size_t wrote = 0;
         for (std::size_t i = begin; i < end; ++i) {
@@ -156,6 +162,12 @@ private:
             d[wrote++] = '\n';
         }
         written_ += wrote;
+    }
+
+    // Enough of a region to name its element.
+    std::string_view RegionStart(std::size_t begin, std::size_t end) const
+    {
+        return bytes_.substr(begin, std::min<std::size_t>(end - begin, 256));
     }
 
     void Append(std::string_view text)
@@ -176,6 +188,10 @@ private:
     std::string_view bytes_;
     ActionFlags flags_;
     bool joinAtSplit_;
+    bool keepSpacing_;
+    InlineGapCloser gaps_;
+    // The kept elements around the stretch being worked on, with spacing.
+    std::string_view elementBefore_, elementAfter_;
     std::string out_;
     std::size_t written_ = 0;
 };
@@ -184,13 +200,17 @@ private:
 
 std::string OptimizeBytesKeeping(std::string_view bytes, ActionFlags flags, KeepSet keep)
 {
-    return KeepingPass(bytes, flags).Run(keep);
+    return KeepingPass(bytes, flags, keep.Has(KeptKind::Spacing)).Run(keep);
 }
 
-std::string OptimizeTextKeeping(std::string_view text, ActionFlags flags, KeepSet keep)
+std::string OptimizeTextKeeping(std::string_view text, ActionFlags flags, KeepSet keep, LineEnds ends)
 {
-    if (keep.Empty()) return OptimizeText(text, flags);
-    return TranscodeAround(text, [&](std::string_view bytes) { return OptimizeBytesKeeping(bytes, flags, keep); });
+    if (keep.Empty() && ends == LineEnds::Crlf) return OptimizeText(text, flags);
+    return TranscodeAround(text, [&](std::string_view bytes) {
+        std::string result = keep.Empty() ? OptimizeBytes(bytes, flags) : OptimizeBytesKeeping(bytes, flags, keep);
+        if (ends != LineEnds::Crlf) FitLineEnds(result, LineEndFactsOf(bytes, ends), flags.Return);
+        return result;
+    });
 }
 
 } // namespace sveltra

@@ -3,6 +3,7 @@
 
 #include "ActionFlags.h"
 #include "KeepSet.h"
+#include "LineEnds.h"
 
 #include <string>
 #include <string_view>
@@ -21,8 +22,10 @@ namespace sveltra {
 std::string OptimizeBytesKeeping(std::string_view bytes, ActionFlags flags, KeepSet keep);
 
 // The bytes the actions make of a file holding `text` with the regions of
-// `keep` kept. A file with a UTF-16 or UTF-32 byte-order mark is done on its
-// characters, as OptimizeText does; with nothing kept this is OptimizeText.
-std::string OptimizeTextKeeping(std::string_view text, ActionFlags flags, KeepSet keep);
+// `keep` kept, its line ends written as `ends` says (LineEnds.h). A file with
+// a UTF-16 or UTF-32 byte-order mark is done on its characters, as
+// OptimizeText does; with nothing kept and CR LF this is OptimizeText.
+std::string OptimizeTextKeeping(std::string_view text, ActionFlags flags, KeepSet keep,
+                                LineEnds ends = LineEnds::Crlf);
 
 } // namespace sveltra

@@ -28,6 +28,30 @@ std::optional<KeptKind> KindOfRawElement(TagName name)
     }
 }
 
+bool SameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    return true;
+}
+
+// A raw-text element's start tag: through its first '>', which no quoted
+// value of a style or title tag holds in practice.
+std::string_view StartTagOf(std::string_view element)
+{
+    const std::size_t close = element.find('>');
+    return close == std::string_view::npos ? element : element.substr(0, close + 1);
+}
+
+// The text of a <style> element: between its start tag and its end tag.
+std::string_view StyleSheetOf(std::string_view element)
+{
+    const std::string_view rest = element.substr(StartTagOf(element).size());
+    const std::size_t endTag = rest.rfind("</");
+    return endTag == std::string_view::npos ? rest : rest.substr(0, endTag);
+}
+
 // The bytes of the text's last line end: CR LF, a lone CR or a lone LF.
 std::size_t FinalLineEndSize(std::string_view text)
 {
@@ -55,10 +79,22 @@ std::optional<KeptRegion> KeptRegionFinder::Next()
         std::optional<KeptKind> kind;
         switch (token.kind) {
         case HtmlToken::Kind::End: return std::nullopt;
-        case HtmlToken::Kind::RawElement: kind = KindOfRawElement(token.name); break;
+        case HtmlToken::Kind::RawElement:
+            kind = KindOfRawElement(token.name);
+            if (keep_.Has(KeptKind::Pre)) {
+                const std::string_view element = text_.substr(token.begin, token.end - token.begin);
+                if (token.name == TagName::Style) whiteSpace_.AddStyleSheet(StyleSheetOf(element));
+                if (!(kind && keep_.Has(*kind)) && whiteSpace_.Keeps(token.nameText, StartTagOf(element)))
+                    return Region(token.begin, token.end);
+            }
+            break;
         case HtmlToken::Kind::Comment: kind = KindOfComment(token.commentText); break;
         case HtmlToken::Kind::StartTag:
-            if (token.name == TagName::Pre && keep_.Has(KeptKind::Pre)) return Region(token.begin, PreEnd());
+            if (!keep_.Has(KeptKind::Pre)) break;
+            if (token.name == TagName::Pre) return Region(token.begin, ElementEnd(token.nameText));
+            if (whiteSpace_.Keeps(token.nameText, text_.substr(token.begin, token.end - token.begin)) &&
+                !IsVoidElement(token.nameText))
+                return Region(token.begin, ElementEnd(token.nameText));
             break;
         case HtmlToken::Kind::EndTag: break;
         }
@@ -66,13 +102,18 @@ std::optional<KeptRegion> KeptRegionFinder::Next()
     }
 }
 
-// Past the </pre> that closes the <pre> just read; nested ones count.
-std::size_t KeptRegionFinder::PreEnd()
+// Past the end tag that closes the element named `name` just read; nested
+// ones of the same name count.
+std::size_t KeptRegionFinder::ElementEnd(std::string_view name)
 {
     for (std::size_t depth = 1;;) {
         const HtmlToken token = tokens_.Next();
         if (token.kind == HtmlToken::Kind::End) return text_.size();
-        if (token.name != TagName::Pre) continue;
+        if (token.kind == HtmlToken::Kind::RawElement) {
+            if (token.name == TagName::Style) whiteSpace_.AddStyleSheet(StyleSheetOf(text_.substr(token.begin, token.end - token.begin)));
+            continue;
+        }
+        if (token.kind == HtmlToken::Kind::Comment || !SameName(token.nameText, name)) continue;
         if (token.kind == HtmlToken::Kind::StartTag) ++depth;
         else if (token.kind == HtmlToken::Kind::EndTag && --depth == 0) return token.end;
     }

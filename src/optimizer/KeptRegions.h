@@ -3,6 +3,7 @@
 
 #include "HtmlTokenizer.h"
 #include "KeepSet.h"
+#include "WhiteSpaceRules.h"
 
 #include <cstddef>
 #include <optional>
@@ -21,7 +22,10 @@ struct KeptRegion {
 // The regions of the kinds in `keep`, in one left-to-right pass as a browser
 // tokenizes: a kept element runs from its start tag's '<' through its end
 // tag's '>' (names in any letter case; a <pre> inside a kept <pre> needs its
-// own </pre>), a kept comment from "<!--" through its closer. Markup inside a
+// own </pre>), a kept comment from "<!--" through its closer. With Pre, an
+// element whose whitespace the page's styles keep (WhiteSpaceRules.h: its
+// style attribute, or a rule of a <style> block before it) is kept as a
+// <pre> is; void elements never are. Markup inside a
 // comment or inside raw text (script, style, textarea ...) starts nothing.
 // A region left open runs to the end of the text, but the text's last line
 // end (if it ends with one) stays outside it. Regions never overlap: one
@@ -32,12 +36,13 @@ public:
     std::optional<KeptRegion> Next();
 
 private:
-    std::size_t PreEnd();
+    std::size_t ElementEnd(std::string_view name);
     KeptRegion Region(std::size_t begin, std::size_t end) const;
 
     std::string_view text_;
     KeepSet keep_;
     HtmlTokenizer tokens_;
+    KeptWhiteSpace whiteSpace_;  // the page's rules seen so far
 };
 
 // All regions at once, for tests and tools.

@@ -1,6 +1,7 @@
 #include "OptimizeInPieces.h"
 
 #include "CommentRemoval.h"
+#include "KeepingRules.h"
 #include "LineShaping.h"
 #include "MarkedEncodings.h"
 #include "OptimizeFile.h"
@@ -92,6 +93,31 @@ WorkedPiece WorkPiece(PieceInput& input, std::pair<std::uint64_t, std::uint64_t>
     return piece;
 }
 
+// The line-end facts of the whole input, read a stretch at a time; the
+// census stops reading once the style is known, and the last byte is read
+// on its own.
+LineEndFacts InputLineEndFacts(PieceInput& input, LineEnds ends)
+{
+    const std::uint64_t size = input.Size();
+    LineEndCensus census;
+    if (ends == LineEnds::Auto) {
+        std::string stretch;
+        for (std::uint64_t at = 0; at < size && !census.Decided(); at += stretch.size()) {
+            stretch.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kPieceSize, size - at)));
+            input.ReadAt(at, stretch.data(), stretch.size());
+            census.See(stretch);
+        }
+    }
+    LineEndFacts facts = census.Facts();
+    facts.endsWithLineEnd = false;
+    if (size > 0) {
+        char last = 0;
+        input.ReadAt(size - 1, &last, 1);
+        facts.endsWithLineEnd = last == '\r' || last == '\n';
+    }
+    return facts;
+}
+
 // The start of the line that holds `at`.
 std::size_t LineStartOf(const std::string& text, std::size_t at)
 {
@@ -176,15 +202,25 @@ void OptimizeBytesInPieces(PieceInput& input, ActionFlags flags, std::size_t pie
     if (!held.empty()) sink(held);
 }
 
-void OptimizeTextInPieces(PieceInput& input, ActionFlags flags, const PieceSink& sink)
+void OptimizeTextInPieces(PieceInput& input, ActionFlags flags, const PieceSink& sink, LineEnds ends)
 {
     std::string mark(static_cast<std::size_t>(std::min<std::uint64_t>(4, input.Size())), '\0');
     input.ReadAt(0, mark.data(), mark.size());
-    if (FindMarkedLayout(mark)) {
-        sink(Whole(input, [flags](std::string_view text) { return OptimizeText(text, flags); }));
+    // Whole results fit their line ends on the whole text.
+    if (FindMarkedLayout(mark) || (ends != LineEnds::Crlf && (flags.Return || input.Size() <= kPieceSize))) {
+        sink(Whole(input, [flags, ends](std::string_view text) {
+            return OptimizeTextKeeping(text, flags, KeepSet(), ends);
+        }));
         return;
     }
-    OptimizeBytesInPieces(input, flags, kPieceSize, sink, kPieceHelpers);
+    if (ends == LineEnds::Crlf) {
+        OptimizeBytesInPieces(input, flags, kPieceSize, sink, kPieceHelpers);
+        return;
+    }
+    LineEndFitter fitter(InputLineEndFacts(input, ends), sink);
+    OptimizeBytesInPieces(input, flags, kPieceSize, [&](std::string_view piece) { fitter.Piece(piece); },
+                          kPieceHelpers);
+    fitter.Finish();
 }
 
 } // namespace sveltra

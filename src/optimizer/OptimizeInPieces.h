@@ -3,6 +3,7 @@
 // result can be on their way to disk while the rest is still worked on.
 
 #include "ActionFlags.h"
+#include "LineEnds.h"
 #include "PieceSink.h"
 #include "SystemFiles.h"
 
@@ -57,7 +58,11 @@ void OptimizeBytesInPieces(PieceInput& input, ActionFlags flags, std::size_t pie
 
 // The result of OptimizeText(fileBytes, flags) in pieces as above, the text
 // read a piece at a time, on both cores; a file in UTF-16 or UTF-32 is read
-// and optimized whole, and comes as one piece.
-void OptimizeTextInPieces(PieceInput& input, ActionFlags flags, const PieceSink& sink);
+// and optimized whole, and comes as one piece. Line ends other than CR LF
+// are fitted as OptimizeTextKeeping fits them (KeepingRules.h); for Auto the
+// input's line ends are looked at first, which reads it through once unless
+// an early line end already shows the file is no CR LF or CR file.
+void OptimizeTextInPieces(PieceInput& input, ActionFlags flags, const PieceSink& sink,
+                          LineEnds ends = LineEnds::Crlf);
 
 } // namespace sveltra

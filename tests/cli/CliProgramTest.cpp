@@ -34,8 +34,8 @@ namespace {
 using namespace std::string_literals;
 using test::TempTree;
 
-const std::string kUsage = "Usage: sveltra-cli [--actions LIST] [--keep LIST] [--mask MASK] [-r] [-o DIR]\n"
-                           "                   [--check] [--quiet] [--verbose] PATH...\n";
+const std::string kUsage = "Usage: sveltra-cli [--actions LIST] [--keep LIST] [--line-ends auto|lf|crlf]\n"
+                           "                   [--mask MASK] [-r] [-o DIR] [--check] [--quiet] [--verbose] PATH...\n";
 
 struct Outcome {
     int status = -1; // exit status; -1 when the program died of a signal
@@ -115,7 +115,7 @@ TEST(CliProgram, UsageErrorsExitWithTwoAndTheSynopsis)
         {{"x.htm", "--mask"}, "sveltra-cli: option --mask needs a mask.\n"},
         {{"--keep", "pre,pres", "x.htm"},
          "sveltra-cli: unknown region 'pres' in --keep (known: pre, textarea, script, style, conditional, ssi, "
-         "noindex, all)\n"},
+         "noindex, spacing, all)\n"},
     };
     for (const auto& c : cases) {
         const Outcome r = RunCli(c.args);
@@ -142,6 +142,7 @@ TEST(CliProgram, HelpAndVersionGoToStandardOutput)
 TEST(CliProgram, DashFiltersStandardInputThroughTheChosenActions)
 {
     // Every action leaves its own trace on this text; the NUL must survive.
+    // The window's line ends, so each line end shows where the rules put one.
     const std::string input = " a\t\tb \r\n<!--x-->\r\n\r\nc\0d\n"s;
     const struct {
         std::string actions;
@@ -158,8 +159,8 @@ TEST(CliProgram, DashFiltersStandardInputThroughTheChosenActions)
         {"join,empty,comments,spaces,trim", "a b c\0d \r\n"s},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> args{"-"};
-        if (!c.actions.empty()) args = {"--actions", c.actions, "-"};
+        std::vector<std::string> args{"--line-ends", "crlf", "-"};
+        if (!c.actions.empty()) args = {"--actions", c.actions, "--line-ends=crlf", "-"};
         const Outcome r = RunCli(args, input);
         EXPECT_EQ(r.status, 0) << c.actions;
         EXPECT_EQ(r.out, c.expected) << c.actions;
@@ -170,7 +171,7 @@ TEST(CliProgram, DashFiltersStandardInputThroughTheChosenActions)
 TEST(CliProgram, KeepLeavesRegionsAloneInFilesAndOnStandardInput)
 {
     const std::string page = "<p>  a  </p>\n<pre>\n  b  \n\n</pre>\n<script>x = 1 // c\ny()</script>\n";
-    const std::string kept = "<p> a </p> <pre>\r\n  b  \r\n\r\n</pre> <script>x = 1 // c\r\ny()</script> \r\n";
+    const std::string kept = "<p>a</p><pre>\n  b  \n\n</pre><script>x = 1 // c\ny()</script>\n";
     TempTree t;
     t.write("a.htm", page);
     t.write("b.htm", page);
@@ -184,7 +185,7 @@ TEST(CliProgram, KeepLeavesRegionsAloneInFilesAndOnStandardInput)
     // Without --keep the page is joined as before.
     r = RunCli({"--actions", "trim,spaces,comments,empty,join", t.path("b.htm")});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(t.read("b.htm"), "<p> a </p><pre> b </pre><script>x = 1 // c y()</script> \r\n");
+    EXPECT_EQ(t.read("b.htm"), "<p> a </p><pre> b </pre><script>x = 1 // c y()</script>\n");
 }
 
 TEST(CliProgram, FolderPathOptimizesTheFilesTheMaskLists)
@@ -197,8 +198,8 @@ TEST(CliProgram, FolderPathOptimizesTheFilesTheMaskLists)
     Outcome r = RunCli({t.root()});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out + r.err, "");
-    EXPECT_EQ(t.read("a.htm"), "x\r\n");
-    EXPECT_EQ(t.read("B.HTML"), "x\r\n");
+    EXPECT_EQ(t.read("a.htm"), "x");
+    EXPECT_EQ(t.read("B.HTML"), "x");
     EXPECT_EQ(t.read("c.txt"), " x ");
     EXPECT_EQ(t.read(".hidden.htm"), " x ");
     EXPECT_EQ(t.read("sub.htm/in.htm"), " x ");
@@ -206,8 +207,8 @@ TEST(CliProgram, FolderPathOptimizesTheFilesTheMaskLists)
     r = RunCli({"--actions", "none", "--mask", "*.TXT;none.*", t.root() + "/"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out + r.err, "");
-    EXPECT_EQ(t.read("c.txt"), " x \r\n");
-    EXPECT_EQ(t.read("a.htm"), "x\r\n");
+    EXPECT_EQ(t.read("c.txt"), " x ");
+    EXPECT_EQ(t.read("a.htm"), "x");
 }
 
 TEST(CliProgram, ReadOnlyFileInTheMiddleOfAFolderFailsAloneWithExitOne)
@@ -221,9 +222,9 @@ TEST(CliProgram, ReadOnlyFileInTheMiddleOfAFolderFailsAloneWithExitOne)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "sveltra-cli: Cannot create file " + t.path("b.htm") + ".\n");
-    EXPECT_EQ(t.read("a.htm"), "x\r\n");
+    EXPECT_EQ(t.read("a.htm"), "x");
     EXPECT_EQ(t.read("b.htm"), " x ");
-    EXPECT_EQ(t.read("c.htm"), "x\r\n");
+    EXPECT_EQ(t.read("c.htm"), "x");
 }
 
 TEST(CliProgram, MissingPathAndFifoAreReportedAndTheOtherFilesDone)
@@ -238,28 +239,33 @@ TEST(CliProgram, MissingPathAndFifoAreReportedAndTheOtherFilesDone)
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "sveltra-cli: " + t.path("missing") + ": " + std::strerror(ENOENT) + ".\n" +
                          "sveltra-cli: Cannot open file " + t.path("pipe.htm") + ".\n");
-    EXPECT_EQ(t.read("a.htm"), "x\r\n");
-    EXPECT_EQ(t.read("c.htm"), "x\r\n");
+    EXPECT_EQ(t.read("a.htm"), "x");
+    EXPECT_EQ(t.read("c.htm"), "x");
 }
 
 TEST(CliProgram, VerboseReportsEachSizeBeforeAndAfterAndATotal)
 {
     TempTree t;
-    t.write("a.htm", "  a  \n\n");     // 7 bytes -> "a\r\n"
-    t.write("b.htm", "<!-- c -->b"); // 11 bytes -> "b\r\n"
+    t.write("a.htm", "  a  \n\n");     // 7 bytes -> "a\n"
+    t.write("b.htm", "<!-- c -->b"); // 11 bytes -> "b"
 
     const Outcome r = RunCli({"--verbose", t.path("a.htm"), t.path("b.htm"), "-", t.path("gone")}, "x");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "x\r\n");
-    EXPECT_EQ(r.err, t.path("a.htm") + ": 7 -> 3 bytes\n" + t.path("b.htm") + ": 11 -> 3 bytes\n" +
-                         "-: 1 -> 3 bytes\n" + "sveltra-cli: " + t.path("gone") + ": " + std::strerror(ENOENT) +
-                         ".\n" + "total: 3 files, 19 -> 9 bytes, 1 failed\n");
-    EXPECT_EQ(t.read("a.htm"), "a\r\n");
-    EXPECT_EQ(t.read("b.htm"), "b\r\n");
+    EXPECT_EQ(r.out, "x");
+    EXPECT_EQ(r.err, t.path("a.htm") + ": 7 -> 2 bytes\n" + t.path("b.htm") + ": 11 -> 1 bytes\n" +
+                         "-: 1 -> 1 bytes\n" + "sveltra-cli: " + t.path("gone") + ": " + std::strerror(ENOENT) +
+                         ".\n" + "total: 3 files, 19 -> 4 bytes (78.95% saved), 1 failed\n");
+    EXPECT_EQ(t.read("a.htm"), "a\n");
+    EXPECT_EQ(t.read("b.htm"), "b");
 
     const Outcome one = RunCli({"--verbose", "--actions", "none", t.path("a.htm")});
     EXPECT_EQ(one.status, 0);
-    EXPECT_EQ(one.err, t.path("a.htm") + ": 3 -> 3 bytes\ntotal: 1 file, 3 -> 3 bytes\n");
+    EXPECT_EQ(one.err, t.path("a.htm") + ": 2 -> 2 bytes\ntotal: 1 file, 2 -> 2 bytes (0.00% saved)\n");
+
+    // The window's line ends make a file bigger, which the total says.
+    const Outcome grown = RunCli({"--verbose", "--line-ends", "crlf", "--actions", "none", t.path("a.htm")});
+    EXPECT_EQ(grown.status, 0);
+    EXPECT_EQ(grown.err, t.path("a.htm") + ": 2 -> 3 bytes\ntotal: 1 file, 2 -> 3 bytes (50.00% more)\n");
 }
 
 // Names in a folder, dot files included, sorted.
@@ -299,11 +305,11 @@ TEST(CliProgram, FolderRunPassesOverLinksAndANamedLinkRewritesItsTarget)
     // Every link the mask selects is passed over aloud, whatever it points at.
     Outcome r = RunCli({"--verbose", t.path("site")});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, t.path("site/a.htm") + ": 3 -> 3 bytes\n" + t.path("site/dangling.htm") +
+    EXPECT_EQ(r.err, t.path("site/a.htm") + ": 3 -> 1 bytes\n" + t.path("site/dangling.htm") +
                          ": symbolic link, passed over\n" + t.path("site/evil.htm") +
                          ": symbolic link, passed over\n" + t.path("site/folder.htm") +
-                         ": symbolic link, passed over\n" + "total: 1 file, 3 -> 3 bytes\n");
-    EXPECT_EQ(t.read("site/a.htm"), "x\r\n");
+                         ": symbolic link, passed over\n" + "total: 1 file, 3 -> 1 bytes (66.67% saved)\n");
+    EXPECT_EQ(t.read("site/a.htm"), "x");
     EXPECT_EQ(t.read("out/secret.htm"), " secret ");
     EXPECT_EQ(LinkTarget(t.path("site/evil.htm")), "../out/secret.htm");
 
@@ -316,7 +322,7 @@ TEST(CliProgram, FolderRunPassesOverLinksAndANamedLinkRewritesItsTarget)
     r = RunCli({t.path("site/evil.htm")});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(t.read("out/secret.htm"), "secret\r\n");
+    EXPECT_EQ(t.read("out/secret.htm"), "secret");
     EXPECT_EQ(LinkTarget(t.path("site/evil.htm")), "../out/secret.htm");
     EXPECT_EQ(Entries(t.path("site")), (std::vector<std::string>{"a.htm", "dangling.htm", "evil.htm", "folder.htm"}));
     EXPECT_EQ(Entries(t.path("out")), std::vector<std::string>{"secret.htm"});
@@ -372,8 +378,8 @@ TEST(CliProgram, MaskPieceLeavingTheFolderIsAUsageError)
     const Outcome r = RunCli({"--mask", "*.htm;./inc/*", www});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(t.read("www/a.htm"), "a\r\n");
-    EXPECT_EQ(t.read("www/inc/i.htm"), "i\r\n");
+    EXPECT_EQ(t.read("www/a.htm"), "a");
+    EXPECT_EQ(t.read("www/inc/i.htm"), "i");
     EXPECT_EQ(t.read("secret/s.htm"), " s ");
 }
 
@@ -393,9 +399,9 @@ TEST(CliProgram, NamesWithControlCharactersAreEscapedInEveryMessage)
 
     r = RunCli({"--verbose", t.root()});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, shown + ": 3 -> 3 bytes\nsveltra-cli: Cannot create file " + readOnly +
-                         "\ntotal: 1 file, 3 -> 3 bytes, 1 failed\n");
-    EXPECT_EQ(t.read("a\nsveltra-cli: b.htm"), "x\r\n");
+    EXPECT_EQ(r.err, shown + ": 3 -> 1 bytes\nsveltra-cli: Cannot create file " + readOnly +
+                         "\ntotal: 1 file, 3 -> 1 bytes (66.67% saved), 1 failed\n");
+    EXPECT_EQ(t.read("a\nsveltra-cli: b.htm"), "x");
 }
 
 // Standard output past a file-size limit: a message and exit status 1, as
@@ -419,7 +425,7 @@ TEST(CliProgram, ProcFileIsOptimizedWithItsContent)
     const Outcome r = RunCli({"--actions", "none", "-o", t.root(), "/proc/self/status"});
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string result = t.read("status");
-    EXPECT_EQ(result.rfind("Name:\tsveltra-cli\r\n", 0), 0u) << result.substr(0, 40);
+    EXPECT_EQ(result.rfind("Name:\tsveltra-cli\n", 0), 0u) << result.substr(0, 40);
 }
 
 // No free inode: the create error says why.
@@ -487,7 +493,7 @@ TEST(CliProgram, OrdinaryUserKeepsTheFileItsOwnerAndItsInode)
 
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(t.read(std::to_string(n) + "/" + name), "x\r\n");
+        EXPECT_EQ(t.read(std::to_string(n) + "/" + name), "x");
         const struct stat after = Lstat(path);
         EXPECT_EQ(after.st_uid, before.st_uid);
         EXPECT_EQ(after.st_gid, before.st_gid);
@@ -514,8 +520,8 @@ TEST(CliProgram, PerFileErrorsNameTheFileAndTheRunGoesOn)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "sveltra-cli: " + t.path("big.htm") + ": Stream write error.\n");
     EXPECT_EQ(t.read("big.htm"), big);
-    EXPECT_EQ(t.read("a.htm"), "x\r\n");
-    EXPECT_EQ(t.read("c.htm"), "x\r\n");
+    EXPECT_EQ(t.read("a.htm"), "x");
+    EXPECT_EQ(t.read("c.htm"), "x");
     EXPECT_EQ(Entries(t.root()), (std::vector<std::string>{"a.htm", "big.htm", "c.htm"}));
 
     // Files under /sys promise a page of bytes and give a few; this one is read-only.
@@ -538,7 +544,7 @@ TEST(CliProgram, ListedEntriesActOnTheFileFound)
     Outcome r = RunCli({"--mask", "pub/*.htm", t.root()});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(t.read("pub/a.htm"), "x\r\n");
+    EXPECT_EQ(t.read("pub/a.htm"), "x");
     EXPECT_EQ(t.read("a.htm"), " x ");
 
     // A Windows-1251 name is not UTF-8: the file keeps its name, and the
@@ -548,9 +554,9 @@ TEST(CliProgram, ListedEntriesActOnTheFileFound)
     cyrillic.write(name, " x ");
     r = RunCli({"--verbose", cyrillic.root()});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err,
-              "$'" + cyrillic.root() + "/\\xf2\\xe5\\xf1\\xf2.htm': 3 -> 3 bytes\ntotal: 1 file, 3 -> 3 bytes\n");
-    EXPECT_EQ(cyrillic.read(name), "x\r\n");
+    EXPECT_EQ(r.err, "$'" + cyrillic.root() +
+                         "/\\xf2\\xe5\\xf1\\xf2.htm': 3 -> 1 bytes\ntotal: 1 file, 3 -> 1 bytes (66.67% saved)\n");
+    EXPECT_EQ(cyrillic.read(name), "x");
 }
 
 // Starts `command` (the program found through PATH) with its output thrown away.
@@ -637,21 +643,38 @@ TEST(CliProgram, LargeFileInPiecesGetsTheBytesOfTheWholeText)
     std::string old = HtmlLike(3'900'000) + " \t <!-- a comment across the cut\n";
     while (old.size() < 4'400'000) old += "  still   inside \t the comment\n\n";
     old += "-->\n" + HtmlLike(6'000'000) + "<!-- never closed\n  tail  \n";
-    for (const char* actions : {"trim,spaces,comments,empty", "comments", "comments,empty", "spaces",
-                                "trim,spaces,comments,empty,join"}) {
-        SCOPED_TRACE(actions);
-        const Outcome whole =
-            RunCommand({"sh", "-c", "cat | \"$0\" --actions \"$1\" -", SVELTRA_CLI_PATH, actions}, old);
+    // The same page with CR LF line ends and no line end after its last line.
+    std::string crLf;
+    for (const char c : old) crLf += c == '\n' ? "\r\n" : std::string(1, c);
+    crLf.resize(crLf.size() - 2);
+    const struct {
+        const std::string& page;
+        const char* actions;
+        const char* ends;
+    } cases[] = {
+        {old, "trim,spaces,comments,empty", "auto"}, {old, "comments", "auto"},
+        {old, "comments,empty", "crlf"},             {old, "spaces", "lf"},
+        {old, "trim,spaces,comments,empty,join", "auto"}, {crLf, "trim,spaces,comments,empty", "auto"},
+        {crLf, "comments,empty", "lf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.actions) + " " + c.ends + (&c.page == &old ? "" : " CR LF"));
+        const Outcome whole = RunCommand(
+            {"sh", "-c", "cat | \"$0\" --actions \"$1\" --line-ends \"$2\" -", SVELTRA_CLI_PATH, c.actions, c.ends},
+            c.page);
         ASSERT_EQ(whole.status, 0);
-        ASSERT_NE(whole.out, old);
+        ASSERT_NE(whole.out, c.page);
+        if (std::string_view(c.ends) != "crlf") {
+            EXPECT_LT(whole.out.size(), c.page.size());
+        }
 
-        const Outcome streamed = RunCli({"--actions", actions, "-"}, old); // from a regular file
+        const Outcome streamed = RunCli({"--actions", c.actions, "--line-ends", c.ends, "-"}, c.page); // a regular file
         EXPECT_EQ(streamed.status, 0);
         EXPECT_TRUE(streamed.out == whole.out);
 
         TempTree t;
-        t.write("big.htm", old);
-        ASSERT_EQ(RunCli({"--actions", actions, t.path("big.htm")}).status, 0);
+        t.write("big.htm", c.page);
+        ASSERT_EQ(RunCli({"--actions", c.actions, "--line-ends", c.ends, t.path("big.htm")}).status, 0);
         EXPECT_TRUE(t.read("big.htm") == whole.out);
     }
 }
@@ -671,8 +694,8 @@ TEST(CliProgram, LargeFileFailingPartWayKeepsItsBytes)
     EXPECT_EQ(Entries(t.root()), std::vector<std::string>{"big.htm"});
 }
 
-// A rewrite in place that fails part-way (the new bytes, with CR LF line
-// ends, pass the file-size limit that the old ones stay under) puts the old
+// A rewrite in place that fails part-way (the new bytes, written with CR LF
+// line ends, pass the file-size limit that the old ones stay under) puts the old
 // bytes back from its journal and leaves nothing behind.
 TEST(CliProgram, FailedRewriteInPlacePutsTheOldBytesBack)
 {
@@ -682,7 +705,7 @@ TEST(CliProgram, FailedRewriteInPlacePutsTheOldBytesBack)
     t.write("page.htm", old);
     ASSERT_EQ(::link(t.path("page.htm").c_str(), t.path("second.txt").c_str()), 0);
     const Outcome r = RunCommand({"bash", "-c", "ulimit -f 24 && exec \"$0\" \"$@\"", SVELTRA_CLI_PATH, "--actions",
-                                  "none", t.path("page.htm")});
+                                  "none", "--line-ends", "crlf", t.path("page.htm")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "sveltra-cli: " + t.path("page.htm") + ": Stream write error.\n");
     EXPECT_TRUE(t.read("page.htm") == old);
@@ -926,7 +949,7 @@ TEST(CliProgram, JournalThatCannotBePutBackIsNamedAndStays)
                 // Passed over: the file is saved as if it were not there.
                 EXPECT_EQ(r.status, 0);
                 EXPECT_EQ(r.err, "");
-                EXPECT_EQ(t.read("a.htm"), "new\r\n");
+                EXPECT_EQ(t.read("a.htm"), "new\n");
                 continue;
             }
             EXPECT_EQ(r.status, 1);
@@ -934,7 +957,7 @@ TEST(CliProgram, JournalThatCannotBePutBackIsNamedAndStays)
                                  ": not restored after an interrupted rewrite, its old bytes are in " +
                                  t.path(journal) + ".\n");
             // Another file under the name is optimized; the journal's own file is not touched.
-            EXPECT_EQ(t.read("a.htm"), c.kind == Kind::Replaced ? "other\r\n" : "  new  \n");
+            EXPECT_EQ(t.read("a.htm"), c.kind == Kind::Replaced ? "other\n" : "  new  \n");
         }
     }
 }

@@ -57,7 +57,9 @@ TEST(ParseKeepList, NamesAddUpAndAllTakesEveryKind)
         {"noindex,pre,pre", pre.With(KeptKind::Noindex)},
         {"all", KeepSet::All()},
         {"pre,all", KeepSet::All()},
-        {"pre,textarea,script,style,conditional,ssi,noindex", KeepSet::All()},
+        {"spacing", KeepSet().With(KeptKind::Spacing)},
+        {"pre,textarea,script,style,conditional,ssi,noindex", KeepSet::Regions()},
+        {"pre,textarea,script,style,conditional,ssi,noindex,spacing", KeepSet::All()},
         {"", std::nullopt},
         {"pre,", std::nullopt},
         {"PRE", std::nullopt},
@@ -78,9 +80,21 @@ TEST(ParseCommandLine, KeepListsInBothFormsAddUp)
     EXPECT_EQ(ParseCommandLine(Args{"a", "--keep"}).error, "option --keep needs a list of regions");
     EXPECT_EQ(ParseCommandLine(Args{"--keep=", "a"}).error, "option --keep needs a list of regions");
     EXPECT_EQ(ParseCommandLine(Args{"--keep", "pre,,ssi", "a"}).error,
-              "unknown region '' in --keep (known: pre, textarea, script, style, conditional, ssi, noindex, all)");
+              "unknown region '' in --keep (known: pre, textarea, script, style, conditional, ssi, noindex, spacing, all)");
     EXPECT_EQ(ParseCommandLine(Args{"--keep=pre,Script", "a"}).error,
-              "unknown region 'Script' in --keep (known: pre, textarea, script, style, conditional, ssi, noindex, all)");
+              "unknown region 'Script' in --keep (known: pre, textarea, script, style, conditional, ssi, noindex, spacing, all)");
+}
+
+TEST(ParseCommandLine, LineEndsDefaultToTheFilesOwn)
+{
+    using Args = std::vector<std::string>;
+    EXPECT_EQ(ParseCommandLine(Args{"a"}).options.lineEnds, LineEnds::Auto);
+    EXPECT_EQ(ParseCommandLine(Args{"--line-ends", "crlf", "a"}).options.lineEnds, LineEnds::Crlf);
+    EXPECT_EQ(ParseCommandLine(Args{"a", "--line-ends=lf"}).options.lineEnds, LineEnds::Lf);
+    EXPECT_EQ(ParseCommandLine(Args{"--line-ends=crlf", "--line-ends", "auto", "a"}).options.lineEnds, LineEnds::Auto);
+    EXPECT_EQ(ParseCommandLine(Args{"a", "--line-ends"}).error, "option --line-ends needs auto, lf or crlf");
+    EXPECT_EQ(ParseCommandLine(Args{"--line-ends", "CRLF", "a"}).error,
+              "unknown line ends 'CRLF' (known: auto, lf, crlf)");
 }
 
 TEST(ParseCommandLine, OptionsAndPaths)
@@ -106,6 +120,8 @@ TEST(ParseCommandLine, OptionsAndPaths)
          "option --mask given twice"},
         {{"-o", "out", "x", "--output=out2"}, Request::UsageError, ActionFlags{}, "*.htm*", false, {},
          "option -o/--output given twice"},
+        {{"--line-ends", "lf", "x", "--line-ends=crlf"}, Request::UsageError, ActionFlags{}, "*.htm*", false, {},
+         "option --line-ends given twice"},
         {{"--verbose", "x", "--verbose"}, Request::Run, ActionFlags{}, "*.htm*", true, {"x"}, ""},
         {{"--", "--verbose", "-"}, Request::Run, ActionFlags{}, "*.htm*", false, {"--verbose", "-"}, ""},
         {{"--help", "--bogus"}, Request::Help, ActionFlags{}, "*.htm*", false, {}, ""},

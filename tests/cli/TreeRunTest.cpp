@@ -20,7 +20,7 @@ namespace {
 
 using test::TempTree;
 
-const std::string kPage = " <p>  x </p>\n\n";    // the default actions make it kDone
+const std::string kPage = " <p>  x </p>\r\n\r\n"; // the default actions make it kDone
 const std::string kDone = "<p> x </p>\r\n";
 
 struct Outcome {
@@ -125,9 +125,10 @@ TEST(TreeRun, RecursiveRunEntersVisibleRealFoldersOnly)
     const Outcome r = RunIn({"-r", "--verbose", t.path("site")});
     EXPECT_EQ(r.status, 0);
     // Files of a folder first, then its sub-folders in name order.
-    EXPECT_EQ(r.err, t.path("site/a.htm") + ": 12 -> 12 bytes\n" + t.path("site/sub/b.htm") + ": 14 -> 12 bytes\n" +
+    EXPECT_EQ(r.err, t.path("site/a.htm") + ": 12 -> 12 bytes\n" + t.path("site/sub/b.htm") + ": 16 -> 12 bytes\n" +
                          t.path("site/sub/link.htm") + ": symbolic link, passed over\n" +
-                         t.path("site/sub/deeper/c.htm") + ": 14 -> 12 bytes\n" + "total: 3 files, 40 -> 36 bytes\n");
+                         t.path("site/sub/deeper/c.htm") + ": 16 -> 12 bytes\n" +
+                         "total: 3 files, 44 -> 36 bytes (18.18% saved)\n");
     for (const char* done : {"site/a.htm", "site/sub/b.htm", "site/sub/deeper/c.htm"}) EXPECT_EQ(t.read(done), kDone);
     for (const char* untouched : {"site/.hidden/d.htm", "site/sub/.git/e.htm", "outside/f.htm", "site/sub/notes.txt"})
         EXPECT_EQ(t.read(untouched), kPage) << untouched;
@@ -184,10 +185,10 @@ TEST(TreeRun, CheckWritesNothingAndListsWhatWouldChange)
 
     const Outcome verbose = RunIn({"--check", "-r", "--verbose", "--keep", "all", t.path("site/sub"), t.path("outside")});
     EXPECT_EQ(verbose.status, 1);
-    EXPECT_EQ(verbose.out, t.path("site/sub/b.htm") + ": would save 2 bytes (14 -> 12)\n" + t.path("outside/f.htm") +
-                               ": would save 2 bytes (14 -> 12)\n");
+    EXPECT_EQ(verbose.out, t.path("site/sub/b.htm") + ": would save 4 bytes (16 -> 12)\n" + t.path("outside/f.htm") +
+                               ": would save 4 bytes (16 -> 12)\n");
     EXPECT_EQ(verbose.err, t.path("site/sub/link.htm") + ": symbolic link, passed over\n" +
-                               "total: 3 files, 2 would change, 40 -> 36 bytes\n");
+                               "total: 3 files, 2 would change, 44 -> 36 bytes (18.18% saved)\n");
     EXPECT_EQ(Snapshot(t.root()), before);
 
     // Nothing left to change: exit 0, even with an output folder named.

@@ -1,6 +1,8 @@
 // The real optimizer and the window's line list against the literal rules,
 // on random texts rich in the bytes and markers the rules look at.
 
+#include "KeepingRules.h"
+#include "LineEnds.h"
 #include "LineList.h"
 #include "LiteralOptimizer.h"
 #include "OptimizeFile.h"
@@ -131,6 +133,34 @@ TEST(Differential, PiecesJoinedAreTheWholeResult)
                                       << "\n  whole:  " << Notation(whole) << "\n  pieces: " << Notation(joined);
                         return;
                     }
+                }
+            }
+        }
+    }
+}
+
+// The command line's own line ends, fitted piece by piece as the pieces
+// come, give the bytes they give on the whole text.
+TEST(Differential, PiecesWithTheFilesLineEndsAreTheWholeResult)
+{
+    std::mt19937 rng(4096);
+    for (int i = 0; i < 300; ++i) {
+        std::string input = i % 3 ? RandomText(rng, 60) : RandomProse(rng, 60);
+        // Files of one style too, not only mixed ones.
+        if (i % 4 == 1) input = ReplStr(ReplStr(input, "\r", ""), "\n", "\r\n");
+        if (i % 4 == 2) input = ReplStr(input, "\r", "");
+        for (unsigned mask = 0; mask < 16; ++mask) {  // joined text never goes in pieces
+            const ActionFlags flags = FlagsFromMask(mask);
+            for (const LineEnds ends : {LineEnds::Auto, LineEnds::Lf}) {
+                const std::string whole = OptimizeTextKeeping(input, flags, KeepSet(), ends);
+                for (const std::size_t pieceSize : {1, 3, 8, 40}) {
+                    TextInput source(input);
+                    std::string joined;
+                    LineEndFitter fitter(LineEndFactsOf(input, ends), [&](std::string_view piece) { joined += piece; });
+                    OptimizeBytesInPieces(source, flags, pieceSize, [&](std::string_view piece) { fitter.Piece(piece); });
+                    fitter.Finish();
+                    ASSERT_EQ(Notation(joined), Notation(whole))
+                        << "flags " << FlagNames(flags) << ", pieces of " << pieceSize << "\n  input: " << Notation(input);
                 }
             }
         }

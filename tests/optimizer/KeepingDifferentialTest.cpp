@@ -204,7 +204,7 @@ TEST(KeepingDifferential, EveryKindKept)
     for (const Kind& kind : Kinds()) all.push_back(&kind);
     std::mt19937 rng(7);
     for (int i = 0; i < 3000; ++i)
-        if (!SameAsLiteral(RandomPage(rng, all), KeepSet::All())) return;
+        if (!SameAsLiteral(RandomPage(rng, all), KeepSet::Regions())) return;
 }
 
 TEST(KeepingDifferential, OneKindKeptAndNoneInTheText)

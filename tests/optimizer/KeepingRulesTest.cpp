@@ -52,6 +52,10 @@ const KeepCase kCases[] = {
     {"UntrimmedAroundRegion", "Empty", "[SP][SP]<pre>a</pre>[SP][CR][LF][SP][CR][LF]",
      "[SP][SP]<pre>a</pre>[SP][CR][LF]"},
     {"OnlyARegion", "Return", "<pre>a</pre>", "<pre>a</pre>[SP][CR][LF]"},
+    {"StyledWhiteSpaceStays", "Probels,Probels2,Comments,Empty",
+     "<style>.c{white-space:pre}</style>[LF][SP]<p>[SP][SP]x</p>[LF]<div[SP]class=c>[LF][SP][SP]a[SP][SP]b[LF]</div>[LF]",
+     "<style>.c{white-space:pre}</style>[CR][LF]<p>[SP]x</p>[CR][LF]<div[SP]class=c>[CR][LF][SP][SP]a[SP][SP]b[CR][LF]"
+     "</div>[CR][LF]"},
 };
 
 // The row as written, its bytes in the bracket notation, not gtest's dump of the struct.
@@ -65,7 +69,7 @@ class KeepingRulesTable : public ::testing::TestWithParam<KeepCase> {};
 TEST_P(KeepingRulesTable, KeepsEveryRegion)
 {
     const KeepCase& row = GetParam();
-    EXPECT_EQ(Notation(OptimizeBytesKeeping(Bytes(row.before), FlagsFromNames(row.flags), KeepSet::All())),
+    EXPECT_EQ(Notation(OptimizeBytesKeeping(Bytes(row.before), FlagsFromNames(row.flags), KeepSet::Regions())),
               Notation(Bytes(row.after)));
 }
 

@@ -100,6 +100,29 @@ const RegionCase kCases[] = {
     {"RawTextHides", KeepSet::All(), "<title><pre></title><xmp><!--#x--></xmp><noscript><pre></noscript>"},
     {"Plaintext", KeepSet::All(), "<plaintext></plaintext><pre>"},
     {"DeclarationsAndBogus", KeepSet::All(), "<!DOCTYPE html><?xml x?></ pre><</>«<pre>»"},
+    // Elements whose whitespace the page's own styles keep, kept as a <pre>.
+    {"WhiteSpaceByAttribute", Only(KeptKind::Pre),
+     "<div>«<div style=\"color: red; white-space: pre-wrap\">a <div>b</div>  c</div>»</div>"
+     "«<span STYLE='WHITE-SPACE:PRE !important'>x</span>»<span style=\"white-space: normal\">y</span>"},
+    {"WhiteSpaceByClass", Only(KeptKind::Pre),
+     "<style>.code, .x .listing { white-space: pre-line} .wide { white-space: nowrap }</style>"
+     "«<td class=\"a code\">1</td>»<p class=\"wide codes\">2</p>«<div class=listing>3</div>»"},
+    {"WhiteSpaceById", Only(KeptKind::Pre),
+     "<style>/* { white-space: pre } */ #out{white-space:break-spaces}</style><b id=in>a</b>«<b id=\"out\">b</b>»"},
+    {"WhiteSpaceByTag", Only(KeptKind::Pre),
+     "<style>@media screen { CODE { white-space-collapse: preserve } } @font-face { x { white-space: pre } }</style>"
+     "«<code>a</code>»<x>b</x>"},
+    {"WhiteSpaceCompoundNeedsEveryPart", Only(KeptKind::Pre),
+     "<style>div.poem#p { white-space: pre }</style><div class=poem>a</div><p class=poem id=p>b</p>"
+     "«<div id=p class=\"poem x\">c</div>»"},
+    {"WhiteSpaceNotFromBeforeOrAttributesAlone", Only(KeptKind::Pre),
+     "<style>q::before, [lang] { white-space: pre }</style><q lang=x>a</q>"},
+    {"WhiteSpaceRuleSeenAfterItsStyle", Only(KeptKind::Pre),
+     "<i class=k>a</i><style>.k { white-space: pre }</style>«<i class=k>b</i>»"},
+    {"WhiteSpaceElementsNestAndVoidOnesAreNot", Only(KeptKind::Pre),
+     "<style>span, img { white-space: pre }</style><img src=x>«<span>a<span>b</span>c</span>»d"},
+    {"WhiteSpaceOnARawTextElement", Only(KeptKind::Pre), "<style>title { white-space: pre }</style>«<title>a  b</title>»"},
+    {"WhiteSpaceOnlyWithPre", Only(KeptKind::Script), "<b style=\"white-space: pre\">a</b>"},
     // At the very start and end.
     {"WholeFile", KeepSet::All(), "«<pre>\r\n</pre>»"},
     {"NothingKept", KeepSet(), "<pre>a</pre><script>b</script>"},

@@ -1,6 +1,7 @@
 #include "LiteralOptimizer.h"
 
 #include "FileAccess.h"
+#include "TestSupport.h"
 
 #include <stdexcept>
 
@@ -76,7 +77,7 @@ void LineList::LoadFromFile(const std::string& path)
 
 void LineList::SaveToFile(const std::string& path) const
 {
-    ReplaceFileContent(path, Text());
+    test::ReplaceFileContent(path, Text());
 }
 
 Lines Optimize(const std::string& bytes, ActionFlags flags)

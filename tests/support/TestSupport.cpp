@@ -1,5 +1,8 @@
 #include "TestSupport.h"
 
+#include "PinnedFile.h"
+#include "Replacement.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -94,6 +97,12 @@ void WriteFileBytes(const std::string& path, std::string_view bytes)
     std::ofstream out(FsPath(path), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     ASSERT_TRUE(out.good()) << "cannot write " << path;
+}
+
+void ReplaceFileContent(const std::string& path, std::string_view bytes)
+{
+    PinnedFile file = PinnedFile::OpenNamed(path);
+    SaveFile(file, bytes);
 }
 
 std::string ReadFileBytes(const std::string& path)

@@ -51,6 +51,10 @@ private:
 
 void WriteFileBytes(const std::string& path, std::string_view bytes);
 std::string ReadFileBytes(const std::string& path);
+// Replaces the content of the existing file at `path` (links followed, the
+// link stays) with `bytes` through the program's own save (SaveFile); raises
+// what the save raises.
+void ReplaceFileContent(const std::string& path, std::string_view bytes);
 // Names in a folder (dot files included), sorted.
 std::vector<std::string> FolderEntries(const std::string& dir);
 

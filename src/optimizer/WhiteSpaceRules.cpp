@@ -1,0 +1,324 @@
+#include "WhiteSpaceRules.h"
+
+#include <algorithm>
+#include <array>
+
+namespace sveltra {
+namespace {
+
+constexpr bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string Lower(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower) c = AsciiLower(c);
+    return lower;
+}
+
+std::string_view Trimmed(std::string_view text)
+{
+    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+bool EqualsIgnoringCase(std::string_view text, std::string_view lower)
+{
+    if (text.size() != lower.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (AsciiLower(text[i]) != lower[i]) return false;
+    return true;
+}
+
+// The CSS text without its /* */ comments.
+std::string WithoutComments(std::string_view css)
+{
+    std::string out;
+    out.reserve(css.size());
+    for (std::size_t i = 0; i < css.size();) {
+        if (css.compare(i, 2, "/*") == 0) {
+            const std::size_t end = css.find("*/", i + 2);
+            if (end == std::string_view::npos) break;
+            out += ' ';
+            i = end + 2;
+        } else {
+            out += css[i++];
+        }
+    }
+    return out;
+}
+
+// Past the '}' that closes the block whose '{' is at `open`, strings and
+// nested blocks skipped; the text's end when it is unclosed.
+std::size_t BlockEnd(std::string_view css, std::size_t open)
+{
+    std::size_t depth = 0;
+    for (std::size_t i = open; i < css.size(); ++i) {
+        const char c = css[i];
+        if (c == '"' || c == '\'') {
+            const std::size_t close = css.find(c, i + 1);
+            if (close == std::string_view::npos) return css.size();
+            i = close;
+        } else if (c == '{') {
+            ++depth;
+        } else if (c == '}' && --depth == 0) {
+            return i + 1;
+        }
+    }
+    return css.size();
+}
+
+// Grouping rules whose blocks hold rules; other at-rules' blocks (font-face,
+// keyframes, page ...) select no element.
+bool GroupsRules(std::string_view atRule)
+{
+    std::size_t nameEnd = 1;
+    while (nameEnd < atRule.size() && !IsSpace(atRule[nameEnd]) && atRule[nameEnd] != '(') ++nameEnd;
+    const std::string name = Lower(atRule.substr(1, nameEnd - 1));
+    return name == "media" || name == "supports" || name == "layer" || name == "container" || name == "document" ||
+           name == "-moz-document" || name == "scope" || name == "starting-style";
+}
+
+// Splits `text` at top-level `separator`s (none inside brackets or parentheses).
+std::vector<std::string_view> SplitTopLevel(std::string_view text, char separator)
+{
+    std::vector<std::string_view> parts;
+    std::size_t depth = 0, start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '(' || c == '[') ++depth;
+        else if ((c == ')' || c == ']') && depth > 0) --depth;
+        else if (c == separator && depth == 0) {
+            parts.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+constexpr bool IsNameChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           static_cast<unsigned char>(c) >= 0x80 || c == '\\';
+}
+
+// True when the class list `classes` (separated by spaces) holds `name`.
+bool HasClass(std::string_view classes, std::string_view name)
+{
+    for (std::size_t i = 0; i < classes.size();) {
+        while (i < classes.size() && IsSpace(classes[i])) ++i;
+        std::size_t end = i;
+        while (end < classes.size() && !IsSpace(classes[end])) ++end;
+        if (classes.substr(i, end - i) == name) return true;
+        i = end;
+    }
+    return false;
+}
+
+static_assert(std::ranges::is_sorted(kVoidElements));
+
+// True when "style" stands in `tag` in any letter case.
+bool HasStyleWord(std::string_view tag)
+{
+    for (std::size_t at = tag.find_first_of("sS", 1); at != std::string_view::npos && at + 5 <= tag.size();
+         at = tag.find_first_of("sS", at + 1))
+        if (EqualsIgnoringCase(tag.substr(at, 5), "style")) return true;
+    return false;
+}
+
+} // namespace
+
+bool IsVoidElement(std::string_view name)
+{
+    std::array<char, 8> lower{};
+    if (name.size() > lower.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) lower[i] = AsciiLower(name[i]);
+    return std::binary_search(kVoidElements.begin(), kVoidElements.end(), std::string_view(lower.data(), name.size()));
+}
+
+bool DeclaresKeptWhiteSpace(std::string_view declarations)
+{
+    for (const std::string_view declaration : SplitTopLevel(declarations, ';')) {
+        const std::size_t colon = declaration.find(':');
+        if (colon == std::string_view::npos) continue;
+        const std::string_view property = Trimmed(declaration.substr(0, colon));
+        const bool collapse = EqualsIgnoringCase(property, "white-space-collapse");
+        if (!collapse && !EqualsIgnoringCase(property, "white-space")) continue;
+        std::string_view value = Trimmed(declaration.substr(colon + 1));
+        std::size_t wordEnd = 0;
+        while (wordEnd < value.size() && !IsSpace(value[wordEnd]) && value[wordEnd] != '!') ++wordEnd;
+        const std::string word = Lower(value.substr(0, wordEnd));
+        if (collapse ? (word == "preserve" || word == "preserve-breaks" || word == "break-spaces")
+                     : (word == "pre" || word == "pre-wrap" || word == "pre-line" || word == "break-spaces"))
+            return true;
+    }
+    return false;
+}
+
+WhiteSpaceAttributes ReadWhiteSpaceAttributes(std::string_view tag)
+{
+    WhiteSpaceAttributes found;
+    bool style = false, classes = false, id = false;
+    std::size_t i = 1;
+    while (i < tag.size() && !IsSpace(tag[i]) && tag[i] != '/' && tag[i] != '>') ++i;  // the tag's name
+    while (i < tag.size()) {
+        while (i < tag.size() && (IsSpace(tag[i]) || tag[i] == '/')) ++i;
+        if (i >= tag.size() || tag[i] == '>') break;
+        const std::size_t nameStart = i++;  // '=' here starts a name
+        while (i < tag.size() && !IsSpace(tag[i]) && tag[i] != '/' && tag[i] != '>' && tag[i] != '=') ++i;
+        const std::string_view name = tag.substr(nameStart, i - nameStart);
+        while (i < tag.size() && IsSpace(tag[i])) ++i;
+        std::string_view value;
+        if (i < tag.size() && tag[i] == '=') {
+            ++i;
+            while (i < tag.size() && IsSpace(tag[i])) ++i;
+            if (i < tag.size() && (tag[i] == '"' || tag[i] == '\'')) {
+                std::size_t close = tag.find(tag[i], i + 1);
+                if (close == std::string_view::npos) close = tag.size();
+                value = tag.substr(i + 1, close - i - 1);
+                i = close + 1;
+            } else {
+                const std::size_t start = i;
+                while (i < tag.size() && !IsSpace(tag[i]) && tag[i] != '>') ++i;
+                value = tag.substr(start, i - start);
+            }
+        }
+        if (!style && EqualsIgnoringCase(name, "style")) {
+            style = true;
+            found.style = value;
+        } else if (!classes && EqualsIgnoringCase(name, "class")) {
+            classes = true;
+            found.classes = value;
+        } else if (!id && EqualsIgnoringCase(name, "id")) {
+            id = true;
+            found.id = value;
+        }
+    }
+    return found;
+}
+
+void KeptWhiteSpace::AddStyleSheet(std::string_view sheet)
+{
+    const std::string css = WithoutComments(sheet);
+    std::size_t at = 0;
+    while (at < css.size()) {
+        const std::size_t stop = css.find_first_of("{};", at);
+        if (stop == std::string::npos) break;
+        const std::string_view prelude = Trimmed(std::string_view(css).substr(at, stop - at));
+        if (css[stop] != '{') {  // the end of a group, or a statement such as @import
+            at = stop + 1;
+            continue;
+        }
+        if (prelude.starts_with('@')) {
+            // A group's rules follow inside it; any other at-rule's block is passed over.
+            at = GroupsRules(prelude) ? stop + 1 : BlockEnd(css, stop);
+            continue;
+        }
+        const std::size_t end = BlockEnd(css, stop);
+        const std::size_t inside = end - stop - 1 - (css[end - 1] == '}' && end - 1 > stop ? 1 : 0);
+        const std::string_view declarations = std::string_view(css).substr(stop + 1, inside);
+        if (DeclaresKeptWhiteSpace(declarations))
+            for (const std::string_view selector : SplitTopLevel(prelude, ',')) AddSelector(Trimmed(selector));
+        at = end;
+    }
+}
+
+void KeptWhiteSpace::AddSelector(std::string_view selector)
+{
+    // The last compound: after the last combinator outside brackets.
+    std::size_t start = 0, depth = 0;
+    for (std::size_t i = 0; i < selector.size(); ++i) {
+        const char c = selector[i];
+        if (c == '(' || c == '[') ++depth;
+        else if ((c == ')' || c == ']') && depth > 0) --depth;
+        else if (depth == 0 && (IsSpace(c) || c == '>' || c == '+' || c == '~')) start = i + 1;
+    }
+    const std::string_view compound = selector.substr(start);
+    if (compound.empty()) return;
+    Selector parsed;
+    bool universal = false;
+    for (std::size_t i = 0; i < compound.size();) {
+        const char c = compound[i];
+        std::size_t end = i + 1;
+        if (c == '.' || c == '#') {
+            while (end < compound.size() && IsNameChar(compound[end])) ++end;
+            const std::string name(compound.substr(i + 1, end - i - 1));
+            if (c == '.') parsed.classes.push_back(name);
+            else parsed.id = name;
+        } else if (c == '[' || c == '(') {
+            end = compound.find(c == '[' ? ']' : ')', i);
+            end = end == std::string_view::npos ? compound.size() : end + 1;
+        } else if (c == ':') {
+            // Content drawn by ::before and ::after is not the element's text.
+            while (end < compound.size() && (compound[end] == ':' || IsNameChar(compound[end]))) ++end;
+            const std::string pseudo = Lower(compound.substr(i, end - i));
+            if (pseudo == "::before" || pseudo == "::after" || pseudo == ":before" || pseudo == ":after" ||
+                pseudo == "::marker" || pseudo == "::placeholder")
+                return;
+            if (pseudo == ":root") parsed.tag = "html";
+        } else if (IsNameChar(c)) {
+            while (end < compound.size() && IsNameChar(compound[end])) ++end;
+            parsed.tag = Lower(compound.substr(i, end - i));
+        } else if (c == '*') {
+            universal = true;
+        }
+        i = end;
+    }
+    // A compound of attribute selectors or pseudo-classes alone is not followed.
+    if (!parsed.id.empty()) byId_[parsed.id].push_back(std::move(parsed));
+    else if (!parsed.classes.empty()) byClass_[parsed.classes.front()].push_back(std::move(parsed));
+    else if (!parsed.tag.empty()) byTag_[parsed.tag].push_back(std::move(parsed));
+    else if (universal) anyElement_ = true;
+}
+
+bool KeptWhiteSpace::Matches(const Selector& selector, std::string_view lowerName, std::string_view classes,
+                             std::string_view id) const
+{
+    if (!selector.tag.empty() && selector.tag != lowerName) return false;
+    if (!selector.id.empty() && selector.id != id) return false;
+    return std::all_of(selector.classes.begin(), selector.classes.end(),
+                       [&](const std::string& name) { return HasClass(classes, name); });
+}
+
+bool KeptWhiteSpace::Keeps(std::string_view name, std::string_view tag) const
+{
+    if (anyElement_) return true;
+    const bool noRules = byTag_.empty() && byId_.empty() && byClass_.empty();
+    // Most tags name no style at all: then, without rules, nothing is read.
+    if (noRules && !HasStyleWord(tag)) return false;
+    const WhiteSpaceAttributes attributes = ReadWhiteSpaceAttributes(tag);
+    if (!attributes.style.empty() && DeclaresKeptWhiteSpace(attributes.style)) return true;
+    if (noRules) return false;
+    const std::string lowerName = Lower(name);
+    auto anyMatches = [&](const std::vector<Selector>& selectors) {
+        return std::any_of(selectors.begin(), selectors.end(), [&](const Selector& selector) {
+            return Matches(selector, lowerName, attributes.classes, attributes.id);
+        });
+    };
+    if (!byTag_.empty()) {
+        const auto found = byTag_.find(lowerName);
+        if (found != byTag_.end() && anyMatches(found->second)) return true;
+    }
+    if (!attributes.id.empty() && !byId_.empty()) {
+        const auto found = byId_.find(std::string(attributes.id));
+        if (found != byId_.end() && anyMatches(found->second)) return true;
+    }
+    if (!attributes.classes.empty() && !byClass_.empty()) {
+        const std::string_view classes = attributes.classes;
+        for (std::size_t i = 0; i < classes.size();) {
+            while (i < classes.size() && IsSpace(classes[i])) ++i;
+            std::size_t end = i;
+            while (end < classes.size() && !IsSpace(classes[end])) ++end;
+            if (end > i) {
+                const auto found = byClass_.find(std::string(classes.substr(i, end - i)));
+                if (found != byClass_.end() && anyMatches(found->second)) return true;
+            }
+            i = end;
+        }
+    }
+    return false;
+}
+
+} // namespace sveltra
