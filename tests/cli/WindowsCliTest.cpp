@@ -92,13 +92,14 @@ Outcome RunCli(const std::vector<std::string>& args, const std::string& input = 
 
 TEST(WindowsCli, StandardStreamsCarryBytesAsTheyAre)
 {
-    // A Ctrl-Z byte ended text-mode input; text-mode output wrote "\r\r\n".
+    // A Ctrl-Z byte ended text-mode input; text-mode output wrote "\r\r\n"
+    // for the window's line ends.
     const std::string input = " a\t\tb \r\nc\x1A" "d\n\0e\n"s;
-    const Outcome none = RunCli({"--actions", "none", "-"}, input);
+    const Outcome none = RunCli({"--actions", "none", "--line-ends", "crlf", "-"}, input);
     EXPECT_EQ(none.status, 0u);
     EXPECT_EQ(test::Notation(none.out), test::Notation(" a\t\tb \r\nc\x1A" "d\r\n\0e\r\n"s));
     EXPECT_EQ(none.err, "");
-    const Outcome all = RunCli({"-"}, input);
+    const Outcome all = RunCli({"--line-ends", "crlf", "-"}, input);
     EXPECT_EQ(test::Notation(all.out), test::Notation("a b\r\nc\x1A" "d\r\ne\r\n"s)); // a NUL trims as a space
 }
 
@@ -114,9 +115,9 @@ TEST(WindowsCli, CyrillicArgumentsAndBackslashPathsReachTheirFiles)
     // One named file, written with "\" between names.
     Outcome r = RunCli({"--verbose", WithBackslashes(t.path("Папка/Страница один.htm"))});
     EXPECT_EQ(r.status, 0u) << r.err;
-    EXPECT_EQ(t.read("Папка/Страница один.htm"), "x\r\n");
+    EXPECT_EQ(t.read("Папка/Страница один.htm"), "x");
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("/Папка/Страница один.htm: 3 -> 3 bytes\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("/Папка/Страница один.htm: 3 -> 1 bytes\n"), std::string::npos) << r.err;
 
     // A mask piece with a folder part, "\" included, and -o to a "\" path.
     r = RunCli({"--mask", "вложенная\\*.TXT", "-o", WithBackslashes(t.path("вывод")), WithBackslashes(t.path("Папка"))});
@@ -124,7 +125,7 @@ TEST(WindowsCli, CyrillicArgumentsAndBackslashPathsReachTheirFiles)
     EXPECT_EQ(t.read("Папка/вложенная/in.txt"), " x ");
     EXPECT_EQ(t.read("Папка/вложенная/in.htm"), " x ");
     EXPECT_EQ(test::FolderEntries(t.path("вывод/вложенная")), (std::vector<std::string>{"in.txt"}));
-    EXPECT_EQ(t.read("вывод/вложенная/in.txt"), "x\r\n");
+    EXPECT_EQ(t.read("вывод/вложенная/in.txt"), "x");
 }
 
 TEST(WindowsCli, AFileAnotherProgramHoldsOpenFailsAloneAndKeepsItsBytes)
@@ -141,9 +142,9 @@ TEST(WindowsCli, AFileAnotherProgramHoldsOpenFailsAloneAndKeepsItsBytes)
     EXPECT_EQ(r.status, 1u);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.rfind("sveltra-cli: Cannot create file " + t.path("b.htm"), 0), 0u) << r.err;
-    EXPECT_EQ(t.read("a.htm"), "x\r\n");
+    EXPECT_EQ(t.read("a.htm"), "x");
     EXPECT_EQ(t.read("b.htm"), " x ");
-    EXPECT_EQ(t.read("c.htm"), "x\r\n");
+    EXPECT_EQ(t.read("c.htm"), "x");
     EXPECT_EQ(test::FolderEntries(t.root()), (std::vector<std::string>{"a.htm", "b.htm", "c.htm"}));
 }
 
