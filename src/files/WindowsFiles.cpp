@@ -315,15 +315,23 @@ std::string FinalPathOf(HANDLE handle)
 
 std::string FolderPathOf(HandleRef folder) { return FinalPathOf(H(folder)); }
 
+// A whole path: from a root ("/", "\\", "\\\\server") or a drive's root
+// ("C:/"). A name such as "C:" alone is no path here: one name met beneath
+// a folder must not lead out of it.
+bool IsWholePath(std::string_view path)
+{
+    const auto separator = [](char c) { return c == '/' || c == '\\'; };
+    return (!path.empty() && separator(path[0])) ||
+           (path.size() >= 3 && path[1] == ':' && separator(path[2]) && (path[0] | 0x20) >= 'a' &&
+            (path[0] | 0x20) <= 'z');
+}
+
 // `relative` as the native calls take it below a folder: "\\" between
 // names, "." left out ("" is the folder itself). Nothing when it climbs
 // with ".." or is a whole path: those go through the folder's path.
 std::optional<std::wstring> NativeRelative(const std::string& relative)
 {
-    const auto driveLetter = [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
-    if (relative.starts_with('/') || relative.starts_with('\\') ||
-        (relative.size() >= 2 && relative[1] == ':' && driveLetter(relative[0])))
-        return std::nullopt;
+    if (IsWholePath(relative)) return std::nullopt;
     std::wstring native;
     std::size_t start = 0;
     for (;;) {
@@ -342,9 +350,7 @@ std::optional<std::wstring> NativeRelative(const std::string& relative)
 // A whole path, or `relative` after the path of `folder`.
 std::string PathBelow(HandleRef folder, const std::string& relative)
 {
-    if (!NativeRelative(relative) && (relative.starts_with('/') || relative.starts_with('\\') ||
-                                      (relative.size() >= 2 && relative[1] == ':')))
-        return relative;
+    if (IsWholePath(relative)) return relative;
     const std::string base = FolderPathOf(folder);
     return base.empty() ? std::string() : base + "/" + relative;
 }

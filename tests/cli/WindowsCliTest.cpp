@@ -126,6 +126,11 @@ TEST(WindowsCli, CyrillicArgumentsAndBackslashPathsReachTheirFiles)
     EXPECT_EQ(t.read("Папка/вложенная/in.htm"), " x ");
     EXPECT_EQ(test::FolderEntries(t.path("вывод/вложенная")), (std::vector<std::string>{"in.txt"}));
     EXPECT_EQ(t.read("вывод/вложенная/in.txt"), "x");
+
+    // A piece naming a drive stays beneath the folder: it finds nothing there.
+    r = RunCli({"--mask", WithBackslashes(t.path("Папка/вложенная/*.htm")), t.path("вывод")});
+    EXPECT_EQ(t.read("Папка/вложенная/in.htm"), " x ");
+    EXPECT_EQ(r.err.find("in.htm"), std::string::npos) << r.err;
 }
 
 TEST(WindowsCli, AFileAnotherProgramHoldsOpenFailsAloneAndKeepsItsBytes)

@@ -112,6 +112,9 @@ TEST_F(WindowsFiles, CallsAnswerWithTheKindOfWhatTheNameHolds)
         {"open a folder by a path with '..'", [&] { return Outcome(os::OpenFolderIn(f, "sub/../sub", os::Follow::No)); }, "ok"},
         {"open a file as a folder", [&] { return Outcome(os::OpenFolderIn(f, "page.htm", os::Follow::No)); }, "NotFolder"},
         {"open a missing folder", [&] { return Outcome(os::OpenFolderIn(f, "none", os::Follow::No)); }, "NotFound"},
+        // A drive's name is one name beneath the folder, never its way out.
+        {"open a drive's name as a folder", [&] { return Outcome(os::OpenFolderIn(f, "C:", os::Follow::No)); }, "NotFound"},
+        {"stat a drive's name", [&] { return Outcome(os::StatIn(f, "C:", os::Follow::No)); }, "NotFound"},
         {"make a folder over a file", [&] { return Outcome(os::MakeFolder(f, "page.htm")); }, "Exists"},
         {"stat a missing name", [&] { return Outcome(os::StatIn(f, "none.htm", os::Follow::No)); }, "NotFound"},
         {"remove a missing name", [&] { return Outcome(os::Remove(f, "none.htm")); }, "NotFound"},
