@@ -35,7 +35,7 @@ namespace sveltra {
 // EFCreateError or EWriteError; on any error the file keeps its old bytes.
 // A file with a UTF-16 or UTF-32 byte-order mark is optimized as text in its
 // encoding (MarkedEncodings.h); its lines stay in workList as unit text.
-// Returns the number of bytes saved.
+// Returns the new size of the file, in bytes.
 std::size_t OptimizeFile(LineList& workList, const std::string& path, ActionFlags flags);
 
 // The bytes OptimizeFile would write for a file holding `text`.
