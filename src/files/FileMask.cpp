@@ -53,8 +53,9 @@ std::size_t DecodeAt(std::string_view s, std::size_t i, char32_t& codePoint)
     return length;
 }
 
-// Upper-case letters past U+FFFF and how far their lower case lies: where
-// wint_t has 16 bits (Windows) towlower() cannot be asked about them.
+// Upper-case letters past U+FFFF (all of them, as of Unicode 14) and how far
+// their lower case lies: where wint_t has 16 bits (Windows) towlower()
+// cannot be asked about them.
 struct WideCaseRange {
     char32_t first, last, offset;
 };

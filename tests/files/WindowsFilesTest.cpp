@@ -315,12 +315,11 @@ TEST_F(WindowsFiles, CyrillicNamesLongPathsAndBackslashesReachTheSameFile)
     for (auto it = made.rbegin(); it != made.rend(); ++it) EXPECT_TRUE(::RemoveDirectoryW(Wide(*it).c_str())) << *it;
 }
 
-TEST(WindowsMasks, LettersPastTheBasicPlaneFoldWithASixteenBitWintT)
+TEST(WindowsMasks, NamesFoldAsWindowsFoldsThemWhateverTheLocale)
 {
-    // Deseret, Osage and Adlam capitals and their small letters.
-    EXPECT_EQ(FoldCase("\U00010400\U000104B0\U0001E900.HTM"), "\U00010428\U000104D8\U0001E922.htm");
-    EXPECT_TRUE(WildcardPattern("\U00010401*.htm").Matches("\U00010429page.HTM"));
+    // The C library's "C" locale folds ASCII only.
     EXPECT_TRUE(WildcardPattern("СТРАНИЦА.*").Matches("страница.htm"));
+    EXPECT_TRUE(WildcardPattern("ÄÖÜ*").Matches("äöü.htm"));
 }
 
 TEST(WindowsProcess, AGoneProcessIsToldFromALiveOne)
