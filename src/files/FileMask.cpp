@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cwctype>
+
+#ifdef _WIN32
+#include "WindowsText.h"
+#endif
 
 namespace sveltra {
 namespace {
@@ -48,12 +53,42 @@ std::size_t DecodeAt(std::string_view s, std::size_t i, char32_t& codePoint)
     return length;
 }
 
+// Upper-case letters past U+FFFF (all of them, as of Unicode 14) and how far
+// their lower case lies: where wint_t has 16 bits (Windows) towlower()
+// cannot be asked about them.
+struct WideCaseRange {
+    char32_t first, last, offset;
+};
+constexpr WideCaseRange kWideUpperCase[] = {
+    {0x10400, 0x10427, 0x28}, // Deseret
+    {0x104B0, 0x104D3, 0x28}, // Osage
+    {0x10570, 0x1057A, 0x27}, // Vithkuqi
+    {0x1057C, 0x1058A, 0x27},
+    {0x1058C, 0x10592, 0x27},
+    {0x10594, 0x10595, 0x27},
+    {0x10C80, 0x10CB2, 0x40}, // Old Hungarian
+    {0x118A0, 0x118BF, 0x20}, // Warang Citi
+    {0x16E40, 0x16E5F, 0x20}, // Medefaidrin
+    {0x1E900, 0x1E921, 0x22}, // Adlam
+};
+
 char32_t FoldChar(char32_t c)
 {
     if (c < 0x80u) return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+    // Past U+FFFF the same table on every system, so that names fold alike
+    // whatever the width of wint_t.
+    if (c > 0xFFFFu) {
+        for (const WideCaseRange& range : kWideUpperCase)
+            if (c >= range.first && c <= range.last) return c + range.offset;
+        if (c > static_cast<char32_t>(WINT_MAX)) return c;
+    }
     // ASCII folds by the fixed rule above so that a locale such as Turkish,
     // where towlower('I') is a dotless i, still finds "*.INI" for "a.ini".
+#ifdef _WIN32
+    return os::LowerCaseOf(c); // as Windows folds names, whatever the C library's locale
+#else
     return static_cast<char32_t>(std::towlower(static_cast<std::wint_t>(c)));
+#endif
 }
 
 // Calls emit(foldedCharacter) for each character of `name`, and emit on
