@@ -5,9 +5,9 @@
 // OptimizeFile rewrites a copy of it beside it (read, optimize, save, flush).
 
 #include "HtmlLikeText.h"
-#include "OptimizeFile.h"
-#include "PinnedFile.h"
-#include "Replacement.h"
+#include "optimizer/OptimizeFile.h"
+#include "files/PinnedFile.h"
+#include "files/Replacement.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,8 +4,8 @@
 //
 //   optimize_all FOLDER [MASK]      prints the seconds the batch took
 
-#include "ApplicationTitle.h"
-#include "DirectoryListBox.h"
+#include "platform/ApplicationTitle.h"
+#include "platform/DirectoryListBox.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"

@@ -7,7 +7,7 @@
 //   SVELTRA_BENCH_FILE=page.html viewer_open     (offscreen unless a display is set)
 // Without SVELTRA_BENCH_FILE, generated 50 MB pages are used.
 
-#include "PlainTextView.h"
+#include "platform/PlainTextView.h"
 #include "Unit3.h"
 
 #include <QAction>

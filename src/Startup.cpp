@@ -1,11 +1,11 @@
 #include "Startup.h"
 
-#include "ApplicationTitle.h"
-#include "ErrorGuard.h"
+#include "platform/ApplicationTitle.h"
+#include "platform/ErrorGuard.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
-#include "WindowShow.h"
+#include "platform/WindowShow.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -2,18 +2,18 @@
 
 #include "ui_Unit1.h"
 
-#include "ActionFlags.h"
-#include "Desktop.h"
-#include "DirectoryListBox.h"
-#include "DriveComboBox.h"
-#include "ErrorGuard.h"
-#include "FileListBox.h"
-#include "OptimizeBatch.h"
-#include "OptimizeFile.h"
-#include "OptimizeInPieces.h"
-#include "PlatformErrors.h"
-#include "RewriteJournal.h"
-#include "TextRules.h"
+#include "optimizer/ActionFlags.h"
+#include "platform/Desktop.h"
+#include "platform/DirectoryListBox.h"
+#include "platform/DriveComboBox.h"
+#include "platform/ErrorGuard.h"
+#include "platform/FileListBox.h"
+#include "optimizer/OptimizeBatch.h"
+#include "optimizer/OptimizeFile.h"
+#include "optimizer/OptimizeInPieces.h"
+#include "files/PlatformErrors.h"
+#include "files/RewriteJournal.h"
+#include "optimizer/TextRules.h"
 
 #include <QApplication>
 #include <QFile>

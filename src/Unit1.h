@@ -2,7 +2,7 @@
 // The main window: folder and file choice, the clean-up actions and the
 // tool bar that runs the file commands.
 
-#include "LineList.h"
+#include "optimizer/LineList.h"
 
 #include <QByteArray>
 #include <QWidget>

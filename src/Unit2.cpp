@@ -2,9 +2,9 @@
 
 #include "ui_Unit2.h"
 
-#include "ApplicationTitle.h"
-#include "Desktop.h"
-#include "ErrorGuard.h"
+#include "platform/ApplicationTitle.h"
+#include "platform/Desktop.h"
+#include "platform/ErrorGuard.h"
 
 #include <QFontMetricsF>
 #include <QKeyEvent>

@@ -1,14 +1,14 @@
 #include "Unit3.h"
 
-#include "BusyCursor.h"
-#include "Desktop.h"
-#include "ErrorGuard.h"
-#include "FileAccess.h"
-#include "FileListBox.h"
-#include "PlainTextView.h"
-#include "ToolRowLayout.h"
-#include "ViewerText.h"
-#include "WindowShow.h"
+#include "platform/BusyCursor.h"
+#include "platform/Desktop.h"
+#include "platform/ErrorGuard.h"
+#include "files/FileAccess.h"
+#include "platform/FileListBox.h"
+#include "platform/PlainTextView.h"
+#include "platform/ToolRowLayout.h"
+#include "platform/ViewerText.h"
+#include "platform/WindowShow.h"
 #include "ui_Unit3.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "XPTheme.h"
 
-#include "GroupBoxStyle.h"
+#include "platform/GroupBoxStyle.h"
 
 #include <QApplication>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
-#include "WindowShow.h"
+#include "platform/WindowShow.h"
 #include "XPTheme.h"
 
 #include <QApplication>

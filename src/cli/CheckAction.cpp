@@ -1,7 +1,7 @@
 // --check: every file is read and optimized, and nothing is written.
 
-#include "EntryOpening.h"
-#include "FileAction.h"
+#include "files/EntryOpening.h"
+#include "cli/FileAction.h"
 
 #include <exception>
 #include <utility>

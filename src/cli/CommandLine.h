@@ -9,9 +9,9 @@
 // "--output=DIR" are
 // accepted too.
 
-#include "ActionFlags.h"
-#include "KeepSet.h"
-#include "LineEnds.h"
+#include "optimizer/ActionFlags.h"
+#include "optimizer/KeepSet.h"
+#include "optimizer/LineEnds.h"
 
 #include <optional>
 #include <string>

@@ -3,8 +3,8 @@
 // whether it would change (--check), or write its result below another
 // folder (--output). The run hands every file to one of these, in order.
 
-#include "OptimizeBatch.h"
-#include "PinnedFile.h"
+#include "optimizer/OptimizeBatch.h"
+#include "files/PinnedFile.h"
 
 #include <cstdint>
 #include <memory>

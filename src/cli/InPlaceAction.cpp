@@ -1,6 +1,6 @@
 // Files optimized in place through the batch of a folder run.
 
-#include "FileAction.h"
+#include "cli/FileAction.h"
 
 #include <utility>
 

@@ -1,12 +1,12 @@
-#include "MaskCheck.h"
+#include "cli/MaskCheck.h"
 
-#include "FileMask.h"
-#include "FolderBeneath.h"
-#include "FolderListing.h"
-#include "FolderTree.h"
-#include "PlatformErrors.h"
-#include "ShownPath.h"
-#include "SystemFiles.h"
+#include "files/FileMask.h"
+#include "files/FolderBeneath.h"
+#include "files/FolderListing.h"
+#include "files/FolderTree.h"
+#include "files/PlatformErrors.h"
+#include "cli/ShownPath.h"
+#include "files/SystemFiles.h"
 
 namespace sveltra::cli {
 namespace {

@@ -1,14 +1,14 @@
 // --output: each file is read and optimized, and its result written below
 // the output folder at the place that mirrors the input; no input is written.
 
-#include "EntryOpening.h"
-#include "FileAction.h"
-#include "FolderListing.h"
-#include "OutputBatch.h"
-#include "OrderedReport.h"
-#include "OutputFolders.h"
-#include "PlatformErrors.h"
-#include "ShownPath.h"
+#include "files/EntryOpening.h"
+#include "cli/FileAction.h"
+#include "files/FolderListing.h"
+#include "files/OutputBatch.h"
+#include "files/OrderedReport.h"
+#include "files/OutputFolders.h"
+#include "files/PlatformErrors.h"
+#include "cli/ShownPath.h"
 
 #include <exception>
 #include <map>

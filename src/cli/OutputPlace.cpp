@@ -1,7 +1,7 @@
-#include "OutputPlace.h"
+#include "cli/OutputPlace.h"
 
-#include "ShownPath.h"
-#include "SystemFiles.h"
+#include "cli/ShownPath.h"
+#include "files/SystemFiles.h"
 
 namespace sveltra::cli {
 namespace {

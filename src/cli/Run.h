@@ -2,7 +2,7 @@
 // The whole of sveltra-cli but main(): parses the arguments and optimizes
 // every path, reporting failures and going on with the next file.
 
-#include "ProgressLine.h"
+#include "cli/ProgressLine.h"
 
 #include <cstdio>
 #include <functional>

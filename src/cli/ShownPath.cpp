@@ -1,4 +1,4 @@
-#include "ShownPath.h"
+#include "cli/ShownPath.h"
 
 #include <cstddef>
 

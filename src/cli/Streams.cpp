@@ -1,9 +1,9 @@
-#include "Streams.h"
+#include "cli/Streams.h"
 
-#include "ByteTransfers.h"
-#include "MemoryAdvice.h"
-#include "PlatformErrors.h"
-#include "SystemFiles.h"
+#include "files/ByteTransfers.h"
+#include "files/MemoryAdvice.h"
+#include "files/PlatformErrors.h"
+#include "files/SystemFiles.h"
 
 #include <cstddef>
 

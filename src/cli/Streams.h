@@ -1,7 +1,7 @@
 #pragma once
 // Standard input and output in large pieces, for the "-" path.
 
-#include "OptimizeInPieces.h"
+#include "optimizer/OptimizeInPieces.h"
 
 #include <cstdint>
 #include <cstdio>

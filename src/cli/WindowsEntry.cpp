@@ -1,6 +1,6 @@
-#include "WindowsEntry.h"
+#include "cli/WindowsEntry.h"
 
-#include "WindowsText.h"
+#include "files/WindowsText.h"
 
 #include <algorithm>
 #include <cstdio>

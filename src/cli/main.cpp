@@ -1,10 +1,10 @@
-#include "Run.h"
-#include "SystemFiles.h"
+#include "cli/Run.h"
+#include "files/SystemFiles.h"
 
 #include <clocale>
 
 #ifdef _WIN32
-#include "WindowsEntry.h"
+#include "cli/WindowsEntry.h"
 #endif
 
 int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv)

@@ -4,7 +4,7 @@
 // own in their place to see that every file is still told of. Each defaults
 // to the real call.
 
-#include "SystemFiles.h"
+#include "files/SystemFiles.h"
 
 #include <functional>
 #include <span>

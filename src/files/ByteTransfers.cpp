@@ -1,6 +1,6 @@
-#include "ByteTransfers.h"
+#include "files/ByteTransfers.h"
 
-#include "PlatformErrors.h"
+#include "files/PlatformErrors.h"
 
 #include <algorithm>
 

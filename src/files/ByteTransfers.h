@@ -3,7 +3,7 @@
 // whole file layer: a call may take fewer bytes than asked, and only these
 // loops decide what that means.
 
-#include "SystemFiles.h"
+#include "files/SystemFiles.h"
 
 #include <cstddef>
 #include <cstdint>

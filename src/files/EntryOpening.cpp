@@ -1,6 +1,6 @@
-#include "EntryOpening.h"
+#include "files/EntryOpening.h"
 
-#include "PlatformErrors.h"
+#include "files/PlatformErrors.h"
 
 namespace sveltra {
 

@@ -4,7 +4,7 @@
 // that saves in place and the runs that only read (--check, --output) open
 // their entries here.
 
-#include "PinnedFile.h"
+#include "files/PinnedFile.h"
 
 #include <optional>
 #include <string>

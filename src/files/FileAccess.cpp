@@ -1,6 +1,6 @@
-#include "FileAccess.h"
+#include "files/FileAccess.h"
 
-#include "PinnedFile.h"
+#include "files/PinnedFile.h"
 
 namespace sveltra {
 

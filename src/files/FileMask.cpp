@@ -1,4 +1,4 @@
-#include "FileMask.h"
+#include "files/FileMask.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -6,7 +6,7 @@
 #include <cwctype>
 
 #ifdef _WIN32
-#include "WindowsText.h"
+#include "files/WindowsText.h"
 #endif
 
 namespace sveltra {

@@ -1,4 +1,4 @@
-#include "FileReleaser.h"
+#include "files/FileReleaser.h"
 
 #include <algorithm>
 

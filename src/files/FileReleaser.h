@@ -6,7 +6,7 @@
 // on the device; the device takes those one after another, but several
 // waiting at once overlap each other and everything else the batch does.
 
-#include "SystemFiles.h"
+#include "files/SystemFiles.h"
 
 #include <condition_variable>
 #include <cstddef>

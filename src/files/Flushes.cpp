@@ -1,6 +1,6 @@
-#include "Flushes.h"
+#include "files/Flushes.h"
 
-#include "PlatformErrors.h"
+#include "files/PlatformErrors.h"
 
 namespace sveltra {
 

@@ -4,7 +4,7 @@
 // cannot flush that kind of file at all (os::ErrorKind::NotSupported: a flush
 // of a file or folder with nothing that waits in memory to be lost).
 
-#include "SystemFiles.h"
+#include "files/SystemFiles.h"
 
 namespace sveltra {
 

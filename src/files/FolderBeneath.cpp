@@ -1,8 +1,8 @@
-#include "FolderBeneath.h"
+#include "files/FolderBeneath.h"
 
-#include "FileMask.h"
-#include "FolderListing.h"
-#include "PlatformErrors.h"
+#include "files/FileMask.h"
+#include "files/FolderListing.h"
+#include "files/PlatformErrors.h"
 
 #include <utility>
 

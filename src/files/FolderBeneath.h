@@ -4,7 +4,7 @@
 // through a symbolic link, never with ".." and never from the root, so that
 // a piece cannot reach outside the folder it is listed in.
 
-#include "PinnedFile.h"
+#include "files/PinnedFile.h"
 
 #include <optional>
 #include <string>

@@ -1,8 +1,8 @@
-#include "FolderListing.h"
+#include "files/FolderListing.h"
 
-#include "FileMask.h"
-#include "FolderBeneath.h"
-#include "PlatformErrors.h"
+#include "files/FileMask.h"
+#include "files/FolderBeneath.h"
+#include "files/PlatformErrors.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -2,7 +2,7 @@
 // The files of a folder that a mask selects, as the main window's file list
 // and the command line show them. Plain C++ on the file system's bytes.
 
-#include "SystemFiles.h"
+#include "files/SystemFiles.h"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
-#include "FolderTree.h"
+#include "files/FolderTree.h"
 
-#include "PlatformErrors.h"
-#include "RewriteJournal.h"
+#include "files/PlatformErrors.h"
+#include "files/RewriteJournal.h"
 
 #include <algorithm>
 #include <utility>

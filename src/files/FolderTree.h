@@ -4,8 +4,8 @@
 // its parent's open handle and without following a link, and the same
 // handle is handed on, so no path is resolved a second time.
 
-#include "FolderListing.h"
-#include "PinnedFile.h"
+#include "files/FolderListing.h"
+#include "files/PinnedFile.h"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "GrowingFileFlush.h"
+#include "files/GrowingFileFlush.h"
 
 namespace sveltra {
 

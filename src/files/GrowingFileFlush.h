@@ -7,7 +7,7 @@
 // destructor; it touches nothing but the file's handle, which the owner
 // keeps open for the object's life.
 
-#include "SystemFiles.h"
+#include "files/SystemFiles.h"
 
 #include <condition_variable>
 #include <mutex>

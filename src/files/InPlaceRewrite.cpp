@@ -1,9 +1,9 @@
-#include "InPlaceRewrite.h"
+#include "files/InPlaceRewrite.h"
 
-#include "ByteTransfers.h"
-#include "PlatformErrors.h"
-#include "RewriteJournal.h"
-#include "SaveChecks.h"
+#include "files/ByteTransfers.h"
+#include "files/PlatformErrors.h"
+#include "files/RewriteJournal.h"
+#include "files/SaveChecks.h"
 
 #include <optional>
 

@@ -7,7 +7,7 @@
 // journal goes. A run killed in between leaves the journal, and the next run
 // that touches the file's folder puts it back.
 
-#include "PinnedFile.h"
+#include "files/PinnedFile.h"
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Hints to the system about how the optimizer uses large buffers.
 
-#include "SystemFiles.h"
+#include "files/SystemFiles.h"
 
 #include <cstddef>
 

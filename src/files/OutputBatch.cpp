@@ -1,7 +1,7 @@
-#include "OutputBatch.h"
+#include "files/OutputBatch.h"
 
-#include "Flushes.h"
-#include "PlatformErrors.h"
+#include "files/Flushes.h"
+#include "files/PlatformErrors.h"
 
 #include <set>
 #include <utility>

@@ -12,10 +12,10 @@
 // flush that at all: NotSupported, Flushes.h), even though its name may be given.
 // It all runs on the caller's thread.
 
-#include "BatchCalls.h"
-#include "BatchLimits.h"
-#include "PinnedFile.h"
-#include "TempFile.h"
+#include "files/BatchCalls.h"
+#include "files/BatchLimits.h"
+#include "files/PinnedFile.h"
+#include "files/TempFile.h"
 
 #include <cstddef>
 #include <cstdint>

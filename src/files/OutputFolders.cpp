@@ -1,8 +1,8 @@
-#include "OutputFolders.h"
+#include "files/OutputFolders.h"
 
-#include "FolderListing.h"
-#include "PlatformErrors.h"
-#include "Replacement.h"
+#include "files/FolderListing.h"
+#include "files/PlatformErrors.h"
+#include "files/Replacement.h"
 
 #include <utility>
 

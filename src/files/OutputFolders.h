@@ -4,7 +4,7 @@
 // below it every folder is opened one name at a time from its parent's open
 // handle without following a link, so no result lands outside the tree.
 
-#include "PinnedFile.h"
+#include "files/PinnedFile.h"
 
 #include <string>
 #include <utility>

@@ -1,9 +1,9 @@
-#include "PinnedFile.h"
+#include "files/PinnedFile.h"
 
-#include "ByteTransfers.h"
-#include "MemoryAdvice.h"
-#include "PlatformErrors.h"
-#include "RewriteJournal.h"
+#include "files/ByteTransfers.h"
+#include "files/MemoryAdvice.h"
+#include "files/PlatformErrors.h"
+#include "files/RewriteJournal.h"
 
 #include <utility>
 

@@ -3,7 +3,7 @@
 // name within it is kept, so the save replaces that same name in that same
 // folder and no path is resolved a second time.
 
-#include "SystemFiles.h"
+#include "files/SystemFiles.h"
 
 #include <cstddef>
 #include <cstdint>

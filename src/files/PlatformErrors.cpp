@@ -1,4 +1,4 @@
-#include "PlatformErrors.h"
+#include "files/PlatformErrors.h"
 
 #include <utility>
 

@@ -3,7 +3,7 @@
 // They are the only exceptions that travel from the optimizer and the file
 // listing to the windows and the command line.
 
-#include "SystemFiles.h"
+#include "files/SystemFiles.h"
 
 #include <stdexcept>
 #include <string>

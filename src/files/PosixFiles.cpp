@@ -1,7 +1,7 @@
 // SystemFiles.h on Linux and other POSIX systems: descriptors, the *at calls
 // relative to an open folder, O_TMPFILE where the file system has it.
 
-#include "SystemFiles.h"
+#include "files/SystemFiles.h"
 
 #include <algorithm>
 #include <cerrno>

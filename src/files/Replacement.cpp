@@ -1,11 +1,11 @@
-#include "Replacement.h"
+#include "files/Replacement.h"
 
-#include "ByteTransfers.h"
-#include "Flushes.h"
-#include "GrowingFileFlush.h"
-#include "PlatformErrors.h"
-#include "SaveChecks.h"
-#include "TemporaryNames.h"
+#include "files/ByteTransfers.h"
+#include "files/Flushes.h"
+#include "files/GrowingFileFlush.h"
+#include "files/PlatformErrors.h"
+#include "files/SaveChecks.h"
+#include "files/TemporaryNames.h"
 
 #include <utility>
 #include <vector>

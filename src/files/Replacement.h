@@ -16,10 +16,10 @@
 // write while the file itself is writable), the file is rewritten in place
 // instead (InPlaceRewrite.h).
 
-#include "InPlaceRewrite.h"
-#include "PieceSink.h"
-#include "PinnedFile.h"
-#include "TempFile.h"
+#include "files/InPlaceRewrite.h"
+#include "files/PieceSink.h"
+#include "files/PinnedFile.h"
+#include "files/TempFile.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,7 +1,7 @@
-#include "RewriteJournal.h"
+#include "files/RewriteJournal.h"
 
-#include "PlatformErrors.h"
-#include "TemporaryNames.h"
+#include "files/PlatformErrors.h"
+#include "files/TemporaryNames.h"
 
 #include <algorithm>
 #include <cstdlib>

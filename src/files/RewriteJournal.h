@@ -20,7 +20,7 @@
 // one of root's or of the file's owner is told of and stays, one of anybody
 // else is passed over.
 
-#include "PinnedFile.h"
+#include "files/PinnedFile.h"
 
 #include <cstdint>
 #include <functional>

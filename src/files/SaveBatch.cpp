@@ -1,7 +1,7 @@
-#include "SaveBatch.h"
+#include "files/SaveBatch.h"
 
-#include "Flushes.h"
-#include "PlatformErrors.h"
+#include "files/Flushes.h"
+#include "files/PlatformErrors.h"
 
 #include <algorithm>
 #include <optional>

@@ -41,11 +41,11 @@
 //   errors reach the caller through Save (a helper's through its future, the
 //   flush thread's through GrowingFileFlush::Stop).
 
-#include "BatchCalls.h"
-#include "BatchLimits.h"
-#include "FileReleaser.h"
-#include "PinnedFile.h"
-#include "Replacement.h"
+#include "files/BatchCalls.h"
+#include "files/BatchLimits.h"
+#include "files/FileReleaser.h"
+#include "files/PinnedFile.h"
+#include "files/Replacement.h"
 
 #include <cstddef>
 #include <exception>

@@ -1,6 +1,6 @@
-#include "SaveChecks.h"
+#include "files/SaveChecks.h"
 
-#include "PlatformErrors.h"
+#include "files/PlatformErrors.h"
 
 namespace sveltra {
 

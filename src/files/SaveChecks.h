@@ -2,7 +2,7 @@
 // What every save checks of a pinned file before it writes: that the name
 // still holds the file that was loaded, and that the file may be written.
 
-#include "PinnedFile.h"
+#include "files/PinnedFile.h"
 
 namespace sveltra {
 

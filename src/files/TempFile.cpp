@@ -1,7 +1,7 @@
-#include "TempFile.h"
+#include "files/TempFile.h"
 
-#include "ByteTransfers.h"
-#include "TemporaryNames.h"
+#include "files/ByteTransfers.h"
+#include "files/TemporaryNames.h"
 
 #include <utility>
 

@@ -10,7 +10,7 @@
 // it is `.NAME.sveltra-tmp-PID-XXXXXX` from the start, and a later run in
 // that folder removes those of processes that are gone.
 
-#include "SystemFiles.h"
+#include "files/SystemFiles.h"
 
 #include <cstdint>
 #include <string>

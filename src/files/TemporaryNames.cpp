@@ -1,4 +1,4 @@
-#include "TemporaryNames.h"
+#include "files/TemporaryNames.h"
 
 #include <algorithm>
 #include <random>

@@ -3,7 +3,7 @@
 // from the file's name so that a user sees what they belong to, with a
 // random tail so that two runs never meet.
 
-#include "SystemFiles.h"
+#include "files/SystemFiles.h"
 
 #include <cstdint>
 #include <optional>

@@ -16,9 +16,9 @@
 //   security descriptor, attributes and creation time are what a new file
 //   is given of the old one.
 
-#include "SystemFiles.h"
-#include "WindowsNative.h"
-#include "WindowsText.h"
+#include "files/SystemFiles.h"
+#include "files/WindowsNative.h"
+#include "files/WindowsText.h"
 
 #include <algorithm>
 #include <vector>

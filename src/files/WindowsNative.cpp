@@ -1,6 +1,6 @@
-#include "WindowsNative.h"
+#include "files/WindowsNative.h"
 
-#include "WindowsText.h"
+#include "files/WindowsText.h"
 
 #include <algorithm>
 #include <cstring>

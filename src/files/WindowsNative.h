@@ -3,7 +3,7 @@
 // calls relative to an open folder, statuses of NTSTATUS codes, whole paths
 // behind "\\?\". Only Windows*.cpp include it.
 
-#include "SystemFiles.h"
+#include "files/SystemFiles.h"
 
 #include <optional>
 #include <string>

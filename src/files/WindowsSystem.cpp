@@ -1,8 +1,8 @@
 // SystemFiles.h on Windows, continued: what a new file is given of the old
 // one, whole paths, the process, the standard streams.
 
-#include "SystemFiles.h"
-#include "WindowsNative.h"
+#include "files/SystemFiles.h"
+#include "files/WindowsNative.h"
 
 #include <memory>
 

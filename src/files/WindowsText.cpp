@@ -1,4 +1,4 @@
-#include "WindowsText.h"
+#include "files/WindowsText.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
-#include "CommentRemoval.h"
+#include "optimizer/CommentRemoval.h"
 
-#include "TextRules.h"
+#include "optimizer/TextRules.h"
 
 #include <algorithm>
 #include <cstddef>

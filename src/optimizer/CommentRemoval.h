@@ -1,7 +1,7 @@
 #pragma once
 // Removing <!-- --> comments from a joined text.
 
-#include "ActionFlags.h"
+#include "optimizer/ActionFlags.h"
 
 #include <cstddef>
 #include <string>

@@ -1,4 +1,4 @@
-#include "HtmlTokenizer.h"
+#include "optimizer/HtmlTokenizer.h"
 
 #include <array>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "InlineSpacing.h"
+#include "optimizer/InlineSpacing.h"
 
-#include "HtmlTokenizer.h"
-#include "WhiteSpaceRules.h"
+#include "optimizer/HtmlTokenizer.h"
+#include "optimizer/WhiteSpaceRules.h"
 
 #include <algorithm>
 #include <array>

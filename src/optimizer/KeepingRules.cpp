@@ -1,15 +1,15 @@
-#include "KeepingRules.h"
+#include "optimizer/KeepingRules.h"
 
-#include "CommentRemoval.h"
-#include "InlineSpacing.h"
-#include "KeptRegions.h"
-#include "LineShaping.h"
-#include "MarkedEncodings.h"
-#include "MemoryAdvice.h"
-#include "OneLine.h"
-#include "OptimizeFile.h"
-#include "SpaceRuns.h"
-#include "TextRules.h"
+#include "optimizer/CommentRemoval.h"
+#include "optimizer/InlineSpacing.h"
+#include "optimizer/KeptRegions.h"
+#include "optimizer/LineShaping.h"
+#include "optimizer/MarkedEncodings.h"
+#include "files/MemoryAdvice.h"
+#include "optimizer/OneLine.h"
+#include "optimizer/OptimizeFile.h"
+#include "optimizer/SpaceRuns.h"
+#include "optimizer/TextRules.h"
 
 #include <algorithm>
 #include <cstring>

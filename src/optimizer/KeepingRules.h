@@ -1,9 +1,9 @@
 #pragma once
 // The byte rules of the five actions with kept regions left untouched.
 
-#include "ActionFlags.h"
-#include "KeepSet.h"
-#include "LineEnds.h"
+#include "optimizer/ActionFlags.h"
+#include "optimizer/KeepSet.h"
+#include "optimizer/LineEnds.h"
 
 #include <string>
 #include <string_view>

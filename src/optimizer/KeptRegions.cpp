@@ -1,4 +1,4 @@
-#include "KeptRegions.h"
+#include "optimizer/KeptRegions.h"
 
 namespace sveltra {
 namespace {

@@ -1,9 +1,9 @@
 #pragma once
 // Finding the regions of an HTML text that the line rules must leave alone.
 
-#include "HtmlTokenizer.h"
-#include "KeepSet.h"
-#include "WhiteSpaceRules.h"
+#include "optimizer/HtmlTokenizer.h"
+#include "optimizer/KeepSet.h"
+#include "optimizer/WhiteSpaceRules.h"
 
 #include <cstddef>
 #include <optional>

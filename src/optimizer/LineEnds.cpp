@@ -1,6 +1,6 @@
-#include "LineEnds.h"
+#include "optimizer/LineEnds.h"
 
-#include "ByteBlocks.h"
+#include "optimizer/ByteBlocks.h"
 
 #include <cstring>
 #include <utility>

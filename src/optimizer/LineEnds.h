@@ -3,7 +3,7 @@
 // CR LF (the window's choice); the command line may instead give a file back
 // the line ends it came with, and nothing at the end that it did not have.
 
-#include "PieceSink.h"
+#include "files/PieceSink.h"
 
 #include <cstddef>
 #include <string>

@@ -1,4 +1,4 @@
-#include "LineList.h"
+#include "optimizer/LineList.h"
 
 #include <algorithm>
 #include <cassert>

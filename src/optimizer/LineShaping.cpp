@@ -1,9 +1,9 @@
-#include "LineShaping.h"
+#include "optimizer/LineShaping.h"
 
-#include "ByteBlocks.h"
-#include "MemoryAdvice.h"
-#include "SpaceRuns.h"
-#include "TextRules.h"
+#include "optimizer/ByteBlocks.h"
+#include "files/MemoryAdvice.h"
+#include "optimizer/SpaceRuns.h"
+#include "optimizer/TextRules.h"
 
 #include <algorithm>
 #include <bit>

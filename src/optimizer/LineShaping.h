@@ -2,7 +2,7 @@
 // Splitting bytes into lines and joining them again, shaping each line on the
 // way. This is the one pass over a file's bytes that every optimization makes.
 
-#include "ActionFlags.h"
+#include "optimizer/ActionFlags.h"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "MarkedEncodings.h"
+#include "optimizer/MarkedEncodings.h"
 
 #include <cstdint>
 

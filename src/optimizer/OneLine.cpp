@@ -1,6 +1,6 @@
-#include "OneLine.h"
+#include "optimizer/OneLine.h"
 
-#include "ByteBlocks.h"
+#include "optimizer/ByteBlocks.h"
 
 #include <bit>
 #include <cstddef>

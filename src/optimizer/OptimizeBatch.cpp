@@ -1,10 +1,10 @@
-#include "OptimizeBatch.h"
+#include "optimizer/OptimizeBatch.h"
 
-#include "EntryOpening.h"
-#include "FolderBeneath.h"
-#include "FolderListing.h"
-#include "PlatformErrors.h"
-#include "Replacement.h"
+#include "files/EntryOpening.h"
+#include "files/FolderBeneath.h"
+#include "files/FolderListing.h"
+#include "files/PlatformErrors.h"
+#include "files/Replacement.h"
 
 #include <utility>
 

@@ -2,11 +2,11 @@
 // Optimizing many files in one run: each file is read, optimized and handed
 // to a SaveBatch, so the run pays for flushing to disk once per group.
 
-#include "OptimizeInPieces.h"
-#include "OrderedReport.h"
-#include "PieceSink.h"
-#include "PinnedFile.h"
-#include "SaveBatch.h"
+#include "optimizer/OptimizeInPieces.h"
+#include "files/OrderedReport.h"
+#include "files/PieceSink.h"
+#include "files/PinnedFile.h"
+#include "files/SaveBatch.h"
 
 #include <cstdint>
 #include <exception>

@@ -1,11 +1,11 @@
-#include "OptimizeFile.h"
+#include "optimizer/OptimizeFile.h"
 
-#include "CommentRemoval.h"
-#include "PinnedFile.h"
-#include "Replacement.h"
-#include "LineShaping.h"
-#include "MarkedEncodings.h"
-#include "OneLine.h"
+#include "optimizer/CommentRemoval.h"
+#include "files/PinnedFile.h"
+#include "files/Replacement.h"
+#include "optimizer/LineShaping.h"
+#include "optimizer/MarkedEncodings.h"
+#include "optimizer/OneLine.h"
 
 #include <utility>
 

@@ -20,8 +20,8 @@
 //             drops lines; then "> <" to "><"      way; the step that drops emptied lines
 //             (OneLine.h) and a last CR LF         needs the line ends, so then join waits
 
-#include "ActionFlags.h"
-#include "LineList.h"
+#include "optimizer/ActionFlags.h"
+#include "optimizer/LineList.h"
 
 #include <cstddef>
 #include <string>

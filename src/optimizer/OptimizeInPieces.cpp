@@ -1,13 +1,13 @@
-#include "OptimizeInPieces.h"
+#include "optimizer/OptimizeInPieces.h"
 
-#include "CommentRemoval.h"
-#include "KeepingRules.h"
-#include "LineShaping.h"
-#include "MarkedEncodings.h"
-#include "OptimizeFile.h"
-#include "PieceHelpers.h"
-#include "ByteTransfers.h"
-#include "PinnedFile.h"
+#include "optimizer/CommentRemoval.h"
+#include "optimizer/KeepingRules.h"
+#include "optimizer/LineShaping.h"
+#include "optimizer/MarkedEncodings.h"
+#include "optimizer/OptimizeFile.h"
+#include "optimizer/PieceHelpers.h"
+#include "files/ByteTransfers.h"
+#include "files/PinnedFile.h"
 
 #include <algorithm>
 #include <deque>

@@ -2,10 +2,10 @@
 // Optimizing a large text a piece at a time, so that the first pieces of the
 // result can be on their way to disk while the rest is still worked on.
 
-#include "ActionFlags.h"
-#include "LineEnds.h"
-#include "PieceSink.h"
-#include "SystemFiles.h"
+#include "optimizer/ActionFlags.h"
+#include "optimizer/LineEnds.h"
+#include "files/PieceSink.h"
+#include "files/SystemFiles.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "SpaceRuns.h"
+#include "optimizer/SpaceRuns.h"
 
-#include "ByteBlocks.h"
+#include "optimizer/ByteBlocks.h"
 
 #include <bit>
 

@@ -1,4 +1,4 @@
-#include "TextRules.h"
+#include "optimizer/TextRules.h"
 
 namespace sveltra {
 

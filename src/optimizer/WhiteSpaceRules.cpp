@@ -1,4 +1,4 @@
-#include "WhiteSpaceRules.h"
+#include "optimizer/WhiteSpaceRules.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "CaretModel.h"
+#include "platform/CaretModel.h"
 
 #include <QFont>
 #include <QTextLayout>

@@ -4,7 +4,7 @@
 // Steps by display line need the layout; the view works those out and puts
 // the caret where they lead.
 
-#include "TextLines.h"
+#include "platform/TextLines.h"
 
 #include <QString>
 

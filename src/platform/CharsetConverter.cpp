@@ -1,4 +1,4 @@
-#include "CharsetConverter.h"
+#include "platform/CharsetConverter.h"
 
 #include <iconv.h>
 

@@ -1,6 +1,6 @@
-#include "CurrentFolder.h"
+#include "platform/CurrentFolder.h"
 
-#include "PlatformErrors.h"
+#include "files/PlatformErrors.h"
 
 #include <QByteArray>
 #include <QFile>

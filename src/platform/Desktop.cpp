@@ -1,6 +1,6 @@
-#include "Desktop.h"
+#include "platform/Desktop.h"
 
-#include "ApplicationTitle.h"
+#include "platform/ApplicationTitle.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,11 +1,11 @@
-#include "DirectoryListBox.h"
+#include "platform/DirectoryListBox.h"
 
-#include "CurrentFolder.h"
-#include "DriveComboBox.h"
-#include "ErrorGuard.h"
-#include "FileListBox.h"
-#include "FolderListing.h"
-#include "ListRowDelegate.h"
+#include "platform/CurrentFolder.h"
+#include "platform/DriveComboBox.h"
+#include "platform/ErrorGuard.h"
+#include "platform/FileListBox.h"
+#include "files/FolderListing.h"
+#include "platform/ListRowDelegate.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "DriveComboBox.h"
+#include "platform/DriveComboBox.h"
 
-#include "CurrentFolder.h"
-#include "DirectoryListBox.h"
-#include "ErrorGuard.h"
-#include "FolderListing.h"
+#include "platform/CurrentFolder.h"
+#include "platform/DirectoryListBox.h"
+#include "platform/ErrorGuard.h"
+#include "files/FolderListing.h"
 
 #include <QFile>
 #include <QFileInfo>

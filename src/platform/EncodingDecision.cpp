@@ -1,7 +1,7 @@
-#include "EncodingDecision.h"
+#include "platform/EncodingDecision.h"
 
-#include "MarkedEncodings.h"
-#include "MetaCharset.h"
+#include "optimizer/MarkedEncodings.h"
+#include "platform/MetaCharset.h"
 
 #include <uchardet/uchardet.h>
 

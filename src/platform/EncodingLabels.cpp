@@ -1,4 +1,4 @@
-#include "EncodingLabels.h"
+#include "platform/EncodingLabels.h"
 
 #include <iconv.h>
 

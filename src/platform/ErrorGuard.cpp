@@ -1,7 +1,7 @@
-#include "ErrorGuard.h"
+#include "platform/ErrorGuard.h"
 
-#include "Desktop.h"
-#include "PlatformErrors.h"
+#include "platform/Desktop.h"
+#include "files/PlatformErrors.h"
 
 #include <QFile>
 

@@ -1,9 +1,9 @@
-#include "FileListBox.h"
+#include "platform/FileListBox.h"
 
-#include "CurrentFolder.h"
-#include "ErrorGuard.h"
-#include "FolderListing.h"
-#include "ListRowDelegate.h"
+#include "platform/CurrentFolder.h"
+#include "platform/ErrorGuard.h"
+#include "files/FolderListing.h"
+#include "platform/ListRowDelegate.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "GlyphTable.h"
+#include "platform/GlyphTable.h"
 
-#include "LineBreakRules.h"
+#include "platform/LineBreakRules.h"
 
 #include <QFontMetricsF>
 #include <QTextLayout>

@@ -2,7 +2,7 @@
 // The measures our line breaker needs of a font, taken once from Qt's own
 // font metrics for every character the breaker knows.
 
-#include "WrapBreaker.h"
+#include "platform/WrapBreaker.h"
 
 #include <QFont>
 

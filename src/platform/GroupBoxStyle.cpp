@@ -1,4 +1,4 @@
-#include "GroupBoxStyle.h"
+#include "platform/GroupBoxStyle.h"
 
 #include <QPainter>
 #include <QStyleOptionGroupBox>

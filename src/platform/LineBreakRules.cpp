@@ -1,4 +1,4 @@
-#include "LineBreakRules.h"
+#include "platform/LineBreakRules.h"
 
 #include <array>
 

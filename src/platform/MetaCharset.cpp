@@ -1,6 +1,6 @@
-#include "MetaCharset.h"
+#include "platform/MetaCharset.h"
 
-#include "EncodingLabels.h"
+#include "platform/EncodingLabels.h"
 
 #include <optional>
 #include <set>

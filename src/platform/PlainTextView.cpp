@@ -1,4 +1,4 @@
-#include "PlainTextView.h"
+#include "platform/PlainTextView.h"
 
 #include <QApplication>
 #include <QFocusEvent>

@@ -7,9 +7,9 @@
 // (WrapMap) and the caret and selection (CaretModel). Its painting and its
 // keys are in PlainTextViewPainting.cpp and PlainTextViewKeys.cpp.
 
-#include "CaretModel.h"
-#include "TextLines.h"
-#include "WrapMap.h"
+#include "platform/CaretModel.h"
+#include "platform/TextLines.h"
+#include "platform/WrapMap.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>

@@ -1,7 +1,7 @@
 // PlainTextView's keys: each standard key sequence is a move of the caret,
 // with or without the selection following it.
 
-#include "PlainTextView.h"
+#include "platform/PlainTextView.h"
 
 #include <QKeyEvent>
 #include <QScrollBar>

@@ -1,7 +1,7 @@
 // PlainTextView's painting: only the lines in the clip are laid out, each
 // piece with its part of the selection and the caret.
 
-#include "PlainTextView.h"
+#include "platform/PlainTextView.h"
 
 #include <QPaintEvent>
 #include <QPainter>

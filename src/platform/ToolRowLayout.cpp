@@ -1,4 +1,4 @@
-#include "ToolRowLayout.h"
+#include "platform/ToolRowLayout.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
-#include "ViewerText.h"
+#include "platform/ViewerText.h"
 
-#include "CharsetConverter.h"
-#include "EncodingDecision.h"
+#include "platform/CharsetConverter.h"
+#include "platform/EncodingDecision.h"
 
 #include <QByteArrayView>
 #include <QStringDecoder>

@@ -1,4 +1,4 @@
-#include "WindowShow.h"
+#include "platform/WindowShow.h"
 
 #include <QGuiApplication>
 #include <QRect>

@@ -1,6 +1,6 @@
-#include "WrapBreaker.h"
+#include "platform/WrapBreaker.h"
 
-#include "LineBreakRules.h"
+#include "platform/LineBreakRules.h"
 
 #include <algorithm>
 #include <bit>

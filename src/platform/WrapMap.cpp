@@ -1,7 +1,7 @@
-#include "WrapMap.h"
+#include "platform/WrapMap.h"
 
-#include "GlyphTable.h"
-#include "LineBreakRules.h"
+#include "platform/GlyphTable.h"
+#include "platform/LineBreakRules.h"
 
 #include <QTextLayout>
 #include <QTextOption>

@@ -4,8 +4,8 @@
 // line or the line it belongs to lays nothing out. Lines are counted by our
 // own line breaker where it knows every character, by Qt's layout otherwise.
 
-#include "TextLines.h"
-#include "WrapBreaker.h"
+#include "platform/TextLines.h"
+#include "platform/WrapBreaker.h"
 
 #include <QFont>
 #include <QFontMetricsF>

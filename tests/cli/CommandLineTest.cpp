@@ -1,7 +1,7 @@
 // Argument parsing of sveltra-cli.
 
-#include "CommandLine.h"
-#include "ShownPath.h"
+#include "cli/CommandLine.h"
+#include "cli/ShownPath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The folder listing against real folder trees.
 
-#include "FolderListing.h"
-#include "PlatformErrors.h"
+#include "files/FolderListing.h"
+#include "files/PlatformErrors.h"
 #include "TempTree.h"
 
 #include <gtest/gtest.h>

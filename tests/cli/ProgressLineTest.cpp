@@ -1,6 +1,6 @@
 // The progress line's timing and text, on a clock the test sets.
 
-#include "ProgressLine.h"
+#include "cli/ProgressLine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // sveltra-cli's tree runs (-r), separate output (-o), check mode (--check)
 // and progress line, run in the process with its streams in files.
 
-#include "Run.h"
+#include "cli/Run.h"
 #include "TempTree.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // another program holds open during a run.
 
 #include "TestSupport.h"
-#include "WindowsText.h"
+#include "files/WindowsText.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // that raises, a batch dropped with a group in flight) still end every file
 // as saved or failed with a reason, and its bytes say which.
 
-#include "BatchCalls.h"
-#include "Flushes.h"
-#include "OptimizeBatch.h"
-#include "OutputBatch.h"
-#include "PinnedFile.h"
-#include "PlatformErrors.h"
-#include "SaveBatch.h"
+#include "files/BatchCalls.h"
+#include "files/Flushes.h"
+#include "optimizer/OptimizeBatch.h"
+#include "files/OutputBatch.h"
+#include "files/PinnedFile.h"
+#include "files/PlatformErrors.h"
+#include "files/SaveBatch.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

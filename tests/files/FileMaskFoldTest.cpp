@@ -1,7 +1,7 @@
 // Letter case in masks past U+FFFF, where a 16-bit wint_t (Windows) cannot
 // take the character to towlower(): the same folding on every system.
 
-#include "FileMask.h"
+#include "files/FileMask.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The full stop that the error box and the command line add to a message.
 
-#include "PlatformErrors.h"
+#include "files/PlatformErrors.h"
 
 #include <gtest/gtest.h>
 

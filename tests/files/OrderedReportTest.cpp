@@ -1,7 +1,7 @@
 // Outcomes told in the order their files were given, whatever order they
 // become known in.
 
-#include "OrderedReport.h"
+#include "files/OrderedReport.h"
 
 #include <gtest/gtest.h>
 

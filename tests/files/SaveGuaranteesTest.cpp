@@ -2,11 +2,11 @@
 // what makes the file that file, and a batch that fails part-way leaves every
 // file old or new as its failure rule says.
 
-#include "FileAccess.h"
-#include "OptimizeBatch.h"
-#include "PinnedFile.h"
-#include "PlatformErrors.h"
-#include "Replacement.h"
+#include "files/FileAccess.h"
+#include "optimizer/OptimizeBatch.h"
+#include "files/PinnedFile.h"
+#include "files/PlatformErrors.h"
+#include "files/Replacement.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,12 +2,12 @@
 // answers for the names a save meets (missing, taken, links, FIFOs, folders),
 // and the temporary file every writer goes through.
 
-#include "ByteTransfers.h"
-#include "GrowingFileFlush.h"
-#include "PlatformErrors.h"
-#include "SystemFiles.h"
-#include "TempFile.h"
-#include "TemporaryNames.h"
+#include "files/ByteTransfers.h"
+#include "files/GrowingFileFlush.h"
+#include "files/PlatformErrors.h"
+#include "files/SystemFiles.h"
+#include "files/TempFile.h"
+#include "files/TemporaryNames.h"
 #include "TempTree.h"
 
 #include <gtest/gtest.h>

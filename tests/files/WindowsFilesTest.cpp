@@ -4,14 +4,14 @@
 // marked delete-on-close, names beyond the ANSI code page and MAX_PATH, "\"
 // in paths and masks.
 
-#include "FileAccess.h"
-#include "FileMask.h"
-#include "PinnedFile.h"
-#include "PlatformErrors.h"
-#include "Replacement.h"
-#include "SystemFiles.h"
-#include "TempFile.h"
-#include "TemporaryNames.h"
+#include "files/FileAccess.h"
+#include "files/FileMask.h"
+#include "files/PinnedFile.h"
+#include "files/PlatformErrors.h"
+#include "files/Replacement.h"
+#include "files/SystemFiles.h"
+#include "files/TempFile.h"
+#include "files/TemporaryNames.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The drive box, folder list and file list against real folders.
 
-#include "DirectoryListBox.h"
-#include "DriveComboBox.h"
-#include "FileListBox.h"
-#include "PlatformErrors.h"
+#include "platform/DirectoryListBox.h"
+#include "platform/DriveComboBox.h"
+#include "platform/FileListBox.h"
+#include "files/PlatformErrors.h"
 #include "support/RecordingDesktop.h"
 #include "support/TempFolder.h"
 

@@ -1,7 +1,7 @@
 // Group boxes as the main window's definition places them: the caption on
 // the frame's top line, the frame starting where the box starts.
 
-#include "GroupBoxStyle.h"
+#include "platform/GroupBoxStyle.h"
 
 #include <QApplication>
 #include <QGroupBox>

@@ -2,8 +2,8 @@
 
 #include "Unit2.h"
 
-#include "ApplicationTitle.h"
-#include "WindowShow.h"
+#include "platform/ApplicationTitle.h"
+#include "platform/WindowShow.h"
 #include "support/RecordingDesktop.h"
 
 #include <QApplication>

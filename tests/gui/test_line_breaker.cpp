@@ -1,9 +1,9 @@
 // Our own line breaker against Qt's text layout: the same break
 // opportunities, and the same display lines at every width.
 
-#include "GlyphTable.h"
-#include "LineBreakRules.h"
-#include "WrapBreaker.h"
+#include "platform/GlyphTable.h"
+#include "platform/LineBreakRules.h"
+#include "platform/WrapBreaker.h"
 
 #include <QFont>
 #include <QFontDatabase>

@@ -1,7 +1,7 @@
 // The read-only text view on its own: lines, display lines against Qt's own
 // text layout, caret and selection by keyboard and mouse, and what it shows.
 
-#include "PlainTextView.h"
+#include "platform/PlainTextView.h"
 #include "support/IndependentLayout.h"
 
 #include <QFontMetrics>

@@ -2,7 +2,7 @@
 // read, which line a position is on, and where a long line is cut into
 // pieces.
 
-#include "TextLines.h"
+#include "platform/TextLines.h"
 
 #include <QList>
 #include <QStringList>

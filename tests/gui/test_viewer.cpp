@@ -1,9 +1,9 @@
 // The text viewer, driven through the main window's file list and the
 // viewer's own buttons and keys, on real files in a temporary folder.
 
-#include "ErrorGuard.h"
-#include "FileListBox.h"
-#include "PlainTextView.h"
+#include "platform/ErrorGuard.h"
+#include "platform/FileListBox.h"
+#include "platform/PlainTextView.h"
 #include "Startup.h"
 #include "Unit1.h"
 #include "Unit3.h"

@@ -1,14 +1,14 @@
 // The real optimizer and the window's line list against the literal rules,
 // on random texts rich in the bytes and markers the rules look at.
 
-#include "KeepingRules.h"
-#include "LineEnds.h"
-#include "LineList.h"
+#include "optimizer/KeepingRules.h"
+#include "optimizer/LineEnds.h"
+#include "optimizer/LineList.h"
 #include "LiteralOptimizer.h"
-#include "OptimizeFile.h"
-#include "OptimizeInPieces.h"
+#include "optimizer/OptimizeFile.h"
+#include "optimizer/OptimizeInPieces.h"
 #include "TestSupport.h"
-#include "TextRules.h"
+#include "optimizer/TextRules.h"
 
 #include <gtest/gtest.h>
 

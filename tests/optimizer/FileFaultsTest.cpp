@@ -1,11 +1,11 @@
 // Real faults on real files: each raises its platform error with its exact
 // text and leaves the file (and its folder) as it was.
 
-#include "FileAccess.h"
-#include "LineList.h"
+#include "files/FileAccess.h"
+#include "optimizer/LineList.h"
 #include "LiteralOptimizer.h"
-#include "OptimizeFile.h"
-#include "PlatformErrors.h"
+#include "optimizer/OptimizeFile.h"
+#include "files/PlatformErrors.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // --keep spacing: joining keeps the space between two inline neighbours and
 // takes it next to block-level elements, comments and in the page's head.
 
-#include "InlineSpacing.h"
-#include "KeepingRules.h"
+#include "optimizer/InlineSpacing.h"
+#include "optimizer/KeepingRules.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

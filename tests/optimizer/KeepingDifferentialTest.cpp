@@ -4,8 +4,8 @@
 // line ends written as CR LF). The opaque byte is not blank and no part of a
 // marker; comment removal, like the real rules, never reaches across it.
 
-#include "KeepingRules.h"
-#include "KeptRegions.h"
+#include "optimizer/KeepingRules.h"
+#include "optimizer/KeptRegions.h"
 #include "LiteralOptimizer.h"
 #include "TestSupport.h"
 

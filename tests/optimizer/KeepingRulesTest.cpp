@@ -1,7 +1,7 @@
 // The actions with every kind of region kept, on small pages that show the
 // rules at a region's edges.
 
-#include "KeepingRules.h"
+#include "optimizer/KeepingRules.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

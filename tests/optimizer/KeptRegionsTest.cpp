@@ -1,7 +1,7 @@
 // Finding kept regions on small pages: each kind, letter case, nesting,
 // regions left open, markup hidden in comments, attributes and raw text.
 
-#include "KeptRegions.h"
+#include "optimizer/KeptRegions.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The command line's line ends: each file's own style, no line end after a
 // last line that had none, and so no result bigger than its input.
 
-#include "KeepingRules.h"
-#include "LineEnds.h"
-#include "OptimizeFile.h"
+#include "optimizer/KeepingRules.h"
+#include "optimizer/LineEnds.h"
+#include "optimizer/OptimizeFile.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "LiteralOptimizer.h"
 
-#include "FileAccess.h"
+#include "files/FileAccess.h"
 #include "TestSupport.h"
 
 #include <stdexcept>

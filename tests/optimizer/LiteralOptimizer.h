@@ -4,7 +4,7 @@
 // read, with the text rules and the line list they are written in. The real
 // optimizer must give the same bytes on every input.
 
-#include "ActionFlags.h"
+#include "optimizer/ActionFlags.h"
 
 #include <cstddef>
 #include <string>

@@ -1,9 +1,9 @@
 // The text rules and the line list of the literal optimizer, which the
 // differential tests take as the truth.
 
-#include "FileAccess.h"
+#include "files/FileAccess.h"
 #include "LiteralOptimizer.h"
-#include "PlatformErrors.h"
+#include "files/PlatformErrors.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 // is the literal optimizer on a byte text where each non-ASCII character is
 // one byte of its own, which is what "the rules apply to characters" means.
 
-#include "LineList.h"
+#include "optimizer/LineList.h"
 #include "LiteralOptimizer.h"
-#include "MarkedEncodings.h"
-#include "OptimizeFile.h"
+#include "optimizer/MarkedEncodings.h"
+#include "optimizer/OptimizeFile.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The optimizer's rules on short files, through real files and through the
 // literal optimizer, and the replacement rule on short texts.
 
-#include "LineList.h"
+#include "optimizer/LineList.h"
 #include "LiteralOptimizer.h"
-#include "OptimizeFile.h"
+#include "optimizer/OptimizeFile.h"
 #include "TestSupport.h"
-#include "TextRules.h"
+#include "optimizer/TextRules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "PieceHelpers.h"
+#include "optimizer/PieceHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include "PinnedFile.h"
-#include "Replacement.h"
+#include "files/PinnedFile.h"
+#include "files/Replacement.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // line: a fresh folder per test, whole-file bytes, the bracket notation for
 // bytes, and exact error texts.
 
-#include "ActionFlags.h"
+#include "optimizer/ActionFlags.h"
 #include "TempTree.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // Installs itself as the desktop for its lifetime and records every box,
 // beep, URL and clipboard write instead of showing or doing it.
 
-#include "Desktop.h"
+#include "platform/Desktop.h"
 
 #include <QString>
 #include <QStringList>
