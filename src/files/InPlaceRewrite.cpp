@@ -1,6 +1,7 @@
 #include "files/InPlaceRewrite.h"
 
 #include "files/ByteTransfers.h"
+#include "files/Flushes.h"
 #include "files/PlatformErrors.h"
 #include "files/RewriteJournal.h"
 #include "files/SaveChecks.h"
@@ -35,7 +36,7 @@ void RewriteInPlace(const PinnedFile& file, std::string_view bytes)
 
     try {
         WriteAllAt(*target, 0, bytes);
-        if (!os::Truncate(*target, bytes.size()).ok() || !os::Flush(*target).ok()) throw EWriteError();
+        if (!os::Truncate(*target, bytes.size()).ok() || FlushFailed(os::Flush(*target))) throw EWriteError();
     } catch (const EWriteError&) {
         if (!journal.PutBack(*target)) throw EFNotRestoredError(file.Path(), journal.Path());
         throw;

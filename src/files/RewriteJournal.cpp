@@ -1,5 +1,7 @@
 #include "files/RewriteJournal.h"
 
+#include "files/Flushes.h"
+
 #include "files/PlatformErrors.h"
 #include "files/TemporaryNames.h"
 
@@ -91,7 +93,7 @@ Outcome PutBack(os::HandleRef journalFolder, const std::string& journalName, os:
     const os::Result<os::FileInfo> info = os::Stat(*target);
     if (!info || !info->IsRegular() || info->id != id) return Outcome::Failed;
     if (!os::CopyContent(*journal, *target, copy->size).ok() || !os::Truncate(*target, copy->size).ok() ||
-        !os::Flush(*target).ok())
+        FlushFailed(os::Flush(*target)))
         return Outcome::Failed;
     (void)os::Remove(journalFolder, journalName);
     (void)os::FlushFolder(journalFolder);
@@ -181,8 +183,10 @@ RewriteJournal::RewriteJournal(const PinnedFile& file, const os::FileInfo& info,
         prefix = std::string(kJournalMarker) + identity;
         if (!Start(file.Name())) throw EFCreateError(file.Path());
     }
-    if (!os::CopyContent(from, fd_, size_).ok() || !os::Flush(fd_).ok() || !GiveName(prefix) ||
-        !os::Flush(folder_).ok()) {
+    // A folder that cannot be flushed at all (some network and FUSE file
+    // systems) holds no entry that a flush would save, as for the batches.
+    if (!os::CopyContent(from, fd_, size_).ok() || FlushFailed(os::Flush(fd_)) || !GiveName(prefix) ||
+        FlushFailed(os::FlushFolder(folder_))) {
         Remove();
         throw EWriteError();
     }
@@ -228,7 +232,8 @@ RewriteJournal::~RewriteJournal()
 
 bool RewriteJournal::PutBack(os::HandleRef target)
 {
-    if (!os::CopyContent(fd_, target, size_).ok() || !os::Truncate(target, size_).ok() || !os::Flush(target).ok())
+    if (!os::CopyContent(fd_, target, size_).ok() || !os::Truncate(target, size_).ok() ||
+        FlushFailed(os::Flush(target)))
         return false;
     Remove();
     return true;
