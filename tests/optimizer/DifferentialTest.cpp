@@ -7,6 +7,7 @@
 #include "LiteralOptimizer.h"
 #include "optimizer/OptimizeFile.h"
 #include "optimizer/OptimizeInPieces.h"
+#include "FlagNames.h"
 #include "TestSupport.h"
 #include "optimizer/TextRules.h"
 

@@ -3,6 +3,7 @@
 
 #include "optimizer/InlineSpacing.h"
 #include "optimizer/KeepingRules.h"
+#include "FlagNames.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 #include "optimizer/KeepingRules.h"
 #include "optimizer/KeptRegions.h"
 #include "LiteralOptimizer.h"
+#include "FlagNames.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // rules at a region's edges.
 
 #include "optimizer/KeepingRules.h"
+#include "FlagNames.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "optimizer/KeepingRules.h"
 #include "optimizer/LineEnds.h"
 #include "optimizer/OptimizeFile.h"
+#include "FlagNames.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 #include "LiteralOptimizer.h"
 #include "optimizer/MarkedEncodings.h"
 #include "optimizer/OptimizeFile.h"
+#include "FlagNames.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

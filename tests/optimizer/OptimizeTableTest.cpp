@@ -4,6 +4,7 @@
 #include "optimizer/LineList.h"
 #include "LiteralOptimizer.h"
 #include "optimizer/OptimizeFile.h"
+#include "FlagNames.h"
 #include "TestSupport.h"
 #include "optimizer/TextRules.h"
 

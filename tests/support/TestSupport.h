@@ -3,7 +3,6 @@
 // line: a fresh folder per test, whole-file bytes, the bracket notation for
 // bytes, and exact error texts.
 
-#include "optimizer/ActionFlags.h"
 #include "TempTree.h"
 
 #include <gtest/gtest.h>
@@ -32,12 +31,6 @@ namespace sveltra::test {
 std::string Bytes(std::string_view notation);
 // The reverse, for readable failure messages.
 std::string Notation(std::string_view bytes);
-
-// Flags from names such as "Probels,Comments"; "" is no flag at all.
-ActionFlags FlagsFromNames(std::string_view names);
-std::string FlagNames(ActionFlags flags);
-// The 32 combinations, bit 0 Probels ... bit 4 Return.
-ActionFlags FlagsFromMask(unsigned mask);
 
 // A TempTree for each test of the fixture.
 class TempDirTest : public ::testing::Test {
