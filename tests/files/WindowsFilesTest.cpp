@@ -13,6 +13,7 @@
 #include "files/TempFile.h"
 #include "files/TemporaryNames.h"
 #include "TestSupport.h"
+#include "SeamOutcomes.h"
 
 #include <gtest/gtest.h>
 
@@ -28,33 +29,6 @@ namespace {
 
 using os::ErrorKind;
 
-std::string KindName(ErrorKind kind)
-{
-    switch (kind) {
-    case ErrorKind::None: return "ok";
-    case ErrorKind::NotFound: return "NotFound";
-    case ErrorKind::Exists: return "Exists";
-    case ErrorKind::IsLink: return "IsLink";
-    case ErrorKind::NotFolder: return "NotFolder";
-    case ErrorKind::IsFolder: return "IsFolder";
-    case ErrorKind::AccessDenied: return "AccessDenied";
-    case ErrorKind::NotSupported: return "NotSupported";
-    case ErrorKind::NoSpace: return "NoSpace";
-    case ErrorKind::TooLarge: return "TooLarge";
-    case ErrorKind::ShortRead: return "ShortRead";
-    case ErrorKind::InUse: return "InUse";
-    case ErrorKind::Outside: return "Outside";
-    case ErrorKind::Other: return "Other";
-    }
-    return "?";
-}
-
-template <typename T>
-std::string Outcome(const os::Result<T>& result)
-{
-    return KindName(result.kind());
-}
-std::string Outcome(const os::IoStatus& status) { return KindName(status.kind); }
 
 std::wstring Wide(const std::string& utf8) { return FsPath(utf8).wstring(); }
 
