@@ -1,5 +1,7 @@
 #include "files/FileMask.h"
 
+#include "files/Utf8.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -109,24 +111,6 @@ void ForEachFolded(std::string_view name, Emit emit)
     }
 }
 
-void AppendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80u) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800u) {
-        out += static_cast<char>(0xC0u | (c >> 6));
-        out += static_cast<char>(0x80u | (c & 0x3Fu));
-    } else if (c < 0x10000u) {
-        out += static_cast<char>(0xE0u | (c >> 12));
-        out += static_cast<char>(0x80u | ((c >> 6) & 0x3Fu));
-        out += static_cast<char>(0x80u | (c & 0x3Fu));
-    } else {
-        out += static_cast<char>(0xF0u | (c >> 18));
-        out += static_cast<char>(0x80u | ((c >> 12) & 0x3Fu));
-        out += static_cast<char>(0x80u | ((c >> 6) & 0x3Fu));
-        out += static_cast<char>(0x80u | (c & 0x3Fu));
-    }
-}
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "files/WindowsText.h"
 
+#include "files/Utf8.h"
+
 #include <windows.h>
 
 namespace sveltra::os {
@@ -48,21 +50,7 @@ std::string Utf8FromWide(std::wstring_view wide)
                 ++i;
             }
         }
-        if (c < 0x80u) {
-            utf8 += static_cast<char>(c);
-        } else if (c < 0x800u) {
-            utf8 += static_cast<char>(0xC0u | (c >> 6));
-            utf8 += static_cast<char>(0x80u | (c & 0x3Fu));
-        } else if (c < 0x10000u) {
-            utf8 += static_cast<char>(0xE0u | (c >> 12));
-            utf8 += static_cast<char>(0x80u | ((c >> 6) & 0x3Fu));
-            utf8 += static_cast<char>(0x80u | (c & 0x3Fu));
-        } else {
-            utf8 += static_cast<char>(0xF0u | (c >> 18));
-            utf8 += static_cast<char>(0x80u | ((c >> 12) & 0x3Fu));
-            utf8 += static_cast<char>(0x80u | ((c >> 6) & 0x3Fu));
-            utf8 += static_cast<char>(0x80u | (c & 0x3Fu));
-        }
+        AppendUtf8(utf8, c);
     }
     return utf8;
 }
