@@ -265,11 +265,15 @@ HtmlToken HtmlTokenizer::Next()
             case TagName::Plaintext:
                 token.kind = HtmlToken::Kind::RawElement;
                 token.end = at_ = s.size();
+                token.innerBegin = tagEnd;
+                token.innerEnd = s.size();
                 return token;
             default: {
                 token.kind = HtmlToken::Kind::RawElement;
                 const std::size_t closer =
                     token.name == TagName::Script ? ScriptEnd(s, tagEnd) : RawTextEnd(s, tagEnd, token.name);
+                token.innerBegin = tagEnd;
+                token.innerEnd = closer;
                 token.end = at_ = closer < s.size() ? TagEnd(s, closer + 2) : s.size();
                 return token;
             }

@@ -27,6 +27,9 @@ struct HtmlToken {
     std::size_t end = 0;    // one past its last byte; the text's size when unclosed
     std::string_view nameText;     // the tag's name as written, for tags and raw elements
     std::string_view commentText;  // between "<!--" and the closer, for comments
+    // A raw element's text: from just past its start tag to its end tag's
+    // '<' (the text's size when it has none).
+    std::size_t innerBegin = 0, innerEnd = 0;
 };
 
 // Walks `text` once; each call to Next() gives the following token. Text,

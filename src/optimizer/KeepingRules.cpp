@@ -1,5 +1,6 @@
 #include "optimizer/KeepingRules.h"
 
+#include "optimizer/CodeEdges.h"
 #include "optimizer/CommentRemoval.h"
 #include "optimizer/InlineSpacing.h"
 #include "optimizer/KeptRegions.h"
@@ -43,7 +44,7 @@ public:
             if (keepSpacing_) elementAfter_ = InlineGapCloser::ElementOf(RegionStart(region->begin, region->end));
             FreeStretch(at, region->begin, midLine, true);
             elementBefore_ = elementAfter_;
-            CopyRegion(region->begin, region->end);
+            CopyRegion(region->begin, region->end, regions.LastRawText());
             at = region->end;
             midLine = true;
         }
@@ -145,10 +146,34 @@ private:
         return write;
     }
 
-    // The region as it is, but each line end (as the split rule finds them) as CR LF.
-    void CopyRegion(std::size_t begin, std::size_t end)
+    // The region as it is, but each line end (as the split rule finds them)
+    // as CR LF; a script's or style sheet's blank edges shaped by the actions.
+    void CopyRegion(std::size_t begin, std::size_t end, std::optional<KeptRegion> rawText)
     {
         if (keepSpacing_) gaps_.SeeRegion(RegionStart(begin, end));
+        const std::string_view element = bytes_.substr(begin, end - begin);
+        const bool shapesLines = flags_.Probels || flags_.Empty || flags_.Return;
+        const auto edges = rawText && shapesLines
+                               ? CodeEdgesOf(element, rawText->begin - begin, rawText->end - begin)
+                               : std::nullopt;
+        if (!edges) {
+            CopyWithLineEnds(begin, end);
+            return;
+        }
+        CopyWithLineEnds(begin, begin + edges->innerBegin);
+        ShapeEdge(element.substr(edges->innerBegin, edges->codeBegin - edges->innerBegin), edges->codeNeedsLineStart);
+        CopyWithLineEnds(begin + edges->codeBegin, begin + edges->codeEnd);
+        ShapeEdge(element.substr(edges->codeEnd, edges->innerEnd - edges->codeEnd), false);
+        CopyWithLineEnds(begin + edges->innerEnd, end);
+    }
+
+    void ShapeEdge(std::string_view edge, bool keepOneLineEnd)
+    {
+        written_ += ShapeCodeEdge(edge, flags_, keepOneLineEnd, Room(2 * edge.size()));
+    }
+
+    void CopyWithLineEnds(std::size_t begin, std::size_t end)
+    {
         char* d = Room(2 * (end - begin));
         std::size_t wrote = 0;
         for (std::size_t i = begin; i < end; ++i) {

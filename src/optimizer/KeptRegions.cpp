@@ -74,9 +74,11 @@ std::optional<KeptKind> KindOfComment(std::string_view inside)
 
 std::optional<KeptRegion> KeptRegionFinder::Next()
 {
+    lastRawText_.reset();
     for (;;) {
         const HtmlToken token = tokens_.Next();
         std::optional<KeptKind> kind;
+        if (token.kind == HtmlToken::Kind::RawElement) lastRawText_ = KeptRegion{token.innerBegin, token.innerEnd};
         switch (token.kind) {
         case HtmlToken::Kind::End: return std::nullopt;
         case HtmlToken::Kind::RawElement:
@@ -99,6 +101,7 @@ std::optional<KeptRegion> KeptRegionFinder::Next()
         case HtmlToken::Kind::EndTag: break;
         }
         if (kind && keep_.Has(*kind)) return Region(token.begin, token.end);
+        lastRawText_.reset();
     }
 }
 

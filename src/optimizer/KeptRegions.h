@@ -35,6 +35,10 @@ public:
     KeptRegionFinder(std::string_view text, KeepSet keep) : text_(text), keep_(keep), tokens_(text) {}
     std::optional<KeptRegion> Next();
 
+    // When the region Next() gave last is one raw-text element (a script, a
+    // style sheet ...), its text's span in the whole text; else nothing.
+    std::optional<KeptRegion> LastRawText() const { return lastRawText_; }
+
 private:
     std::size_t ElementEnd(std::string_view name);
     KeptRegion Region(std::size_t begin, std::size_t end) const;
@@ -43,6 +47,7 @@ private:
     KeepSet keep_;
     HtmlTokenizer tokens_;
     KeptWhiteSpace whiteSpace_;  // the page's rules seen so far
+    std::optional<KeptRegion> lastRawText_;
 };
 
 // All regions at once, for tests and tools.

@@ -1,8 +1,10 @@
 // Random pages built from kept regions and free text. The result must be
 // what the literal rules make of the free text with one opaque byte standing
 // in for each region, that byte then replaced by the region unchanged (its
-// line ends written as CR LF). The opaque byte is not blank and no part of a
-// marker; comment removal, like the real rules, never reaches across it.
+// line ends written as CR LF), but for the blank edges of a closed script or
+// style sheet, which are shaped as lines. The opaque byte is not blank and no
+// part of a marker; comment removal, like the real rules, never reaches
+// across it.
 
 #include "optimizer/KeepingRules.h"
 #include "optimizer/KeptRegions.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -75,7 +78,58 @@ struct Page {
     std::string withStandIns;
     std::vector<std::string> regions;
     std::vector<KeptRegion> spans;
+    // Each region's start tag when it is a closed script of JavaScript or a
+    // CSS style sheet, whose blank edges the actions shape; else empty.
+    std::vector<std::string> codeOpeners;
 };
+
+// Every part of `edge` between its line ends (CR LF, lone CR, lone LF),
+// the last one too.
+std::vector<std::string> EdgeParts(const std::string& edge)
+{
+    std::vector<std::string> parts(1);
+    for (std::size_t i = 0; i < edge.size(); ++i) {
+        if (edge[i] != '\r' && edge[i] != '\n') {
+            parts.back() += edge[i];
+            continue;
+        }
+        if (edge[i] == '\r' && i + 1 < edge.size() && edge[i + 1] == '\n') ++i;
+        parts.emplace_back();
+    }
+    return parts;
+}
+
+// The edge as lines: trim empties them, empty keeps the first and the last,
+// join writes no line end between them (or one, with `keepOne`).
+std::string ShapedEdge(const std::string& edge, ActionFlags flags, bool keepOne)
+{
+    std::vector<std::string> parts = EdgeParts(edge);
+    if (parts.size() == 1) return edge;
+    if (flags.Probels)
+        for (std::string& part : parts) part.clear();
+    if (flags.Empty) parts = {parts.front(), parts.back()};
+    const std::size_t ends = flags.Return ? (keepOne ? 1 : 0) : parts.size() - 1;
+    std::string shaped = parts[0];
+    for (std::size_t i = 1; i < parts.size(); ++i) shaped += (i <= ends ? "\r\n" : "") + parts[i];
+    return shaped;
+}
+
+// A script's or style sheet's text with its blank edges shaped; the code
+// between them, and code that ends with a backslash, as it is.
+std::string WithShapedEdges(const std::string& region, const std::string& opener, ActionFlags flags)
+{
+    const std::size_t closer = region.rfind("</");
+    const std::string inner = region.substr(opener.size(), closer - opener.size());
+    const std::string blanks = " \t\f\r\n";
+    const std::size_t first = inner.find_first_not_of(blanks);
+    if (first == std::string::npos)
+        return opener + ShapedEdge(inner, flags, false) + region.substr(closer);
+    const std::size_t last = inner.find_last_not_of(blanks);
+    if (inner[last] == '\\') return region;
+    const bool keepOne = inner[first] == '#' || inner[first] == '-';
+    return opener + ShapedEdge(inner.substr(0, first), flags, keepOne) + inner.substr(first, last + 1 - first) +
+           ShapedEdge(inner.substr(last + 1), flags, false) + region.substr(closer);
+}
 
 // Free text that leaves a browser's tokenizer where it found it: blanks and
 // line ends of every kind, words, whole tags and comments, stray markers,
@@ -107,11 +161,12 @@ const std::vector<Kind>& Kinds()
          {"</pre>", "</PRE >", "</pre\n>"}},
         {KeptKind::Textarea, {"<textarea>", "<TEXTAREA rows=3>"}, with({"<pre>", "<!--", "-->", "</text>"}),
          {"</textarea>", "</TextArea>"}},
-        {KeptKind::Script, {"<script>", "<SCRIPT type=\"x\">"},
-         with({"<!--", "-->", "<!-- <script> </script> -->", "'</pre>'", "if (a < b) x--;", "// c", "</scripts>"}),
+        {KeptKind::Script, {"<script>", "<SCRIPT type=\"x\">", "<script type=' Module'>", "<script language=vbscript>"},
+         with({"<!--", "-->", "<!-- <script> </script> -->", "'</pre>'", "if (a < b) x--;", "// c", "</scripts>",
+               "#!", "\\", "\f"}),
          {"</script>", "</Script >"}},
-        {KeptKind::Style, {"<style>", "<style media=x>"}, with({"a > b", "<!--", "-->", "</pre>", "\"</styl\""}),
-         {"</style>", "</STYLE>"}},
+        {KeptKind::Style, {"<style>", "<style media=x>", "<style type=\"TEXT/CSS\">", "<style type=text/less>"},
+         with({"a > b", "<!--", "-->", "</pre>", "\"</styl\"", "\\"}), {"</style>", "</STYLE>"}},
         {KeptKind::Conditional, {"<!--[if IE]>", "<!--[IF lt IE 9]>"}, with({"<p>", "</pre>", "<pre>", "<script>", "<!-- "}),
          {"<![endif]-->", "<![ENDIF]-->"}},
         {KeptKind::Ssi, {"<!--#include virtual=\"/a\"", "<!--#echo"}, with({"<p>", " var=x"}), {"-->", " -->"}},
@@ -148,12 +203,17 @@ Page RandomPage(std::mt19937& rng, const std::vector<const Kind*>& kinds)
         page.bytes += free;
         page.withStandIns += free;
         const Kind& kind = *kinds[rng() % kinds.size()];
-        std::string region = Pick(rng, kind.opens);
+        const std::string opener = Pick(rng, kind.opens);
+        std::string region = opener;
         for (std::size_t n = kind.inner.empty() ? 0 : rng() % 6; n > 0; --n) region += Pick(rng, kind.inner);
         // An open noindex comment would take the last line end into its text.
         const bool open = lastOpen && i + 1 == regions && kind.kind != KeptKind::Noindex;
         if (!open) region += Pick(rng, kind.closes);
         else if (region.back() == '\r' || region.back() == '\n') region += "x";  // the text's last line end is no part of it
+        static const std::vector<std::string> kCodeOpeners = {"<script>", "<script type=' Module'>", "<style>",
+                                                              "<style media=x>", "<style type=\"TEXT/CSS\">"};
+        const bool code = !open && std::find(kCodeOpeners.begin(), kCodeOpeners.end(), opener) != kCodeOpeners.end();
+        page.codeOpeners.push_back(code ? opener : std::string());
         page.spans.push_back({page.bytes.size(), page.bytes.size() + region.size()});
         page.bytes += region;
         page.withStandIns += kStandIn;
@@ -171,8 +231,13 @@ std::string Expected(const Page& page, ActionFlags flags)
     std::string result;
     std::size_t next = 0;
     for (char c : around) {
-        if (c == kStandIn) result += LineEndsAsCrLf(page.regions[next++]);
-        else result += c;
+        if (c != kStandIn) {
+            result += c;
+            continue;
+        }
+        const std::string& region = page.regions[next];
+        const std::string& opener = page.codeOpeners[next++];
+        result += LineEndsAsCrLf(opener.empty() ? region : WithShapedEdges(region, opener, flags));
     }
     return result;
 }
@@ -217,7 +282,7 @@ TEST(KeepingDifferential, OneKindKeptAndNoneInTheText)
         // With no region in the text the rules are the plain ones.
         for (int i = 0; i < 100; ++i) {
             const std::string free = FreeText(rng, true);
-            if (!SameAsLiteral({free, free, {}, {}}, KeepSet().With(kind.kind))) return;
+            if (!SameAsLiteral({free, free, {}, {}, {}}, KeepSet().With(kind.kind))) return;
         }
     }
 }

@@ -23,8 +23,34 @@ const KeepCase kCases[] = {
      "<div>[CR][LF]<pre>[CR][LF][SP][SP]a[SP][SP]b[CR][LF][CR][LF][TAB]c</pre>[CR][LF]</div>[CR][LF]"},
     {"JoinKeepsScriptLines", "Probels,Probels2,Comments,Empty,Return",
      "<p>[SP]x[SP]</p>[LF]<script>[LF]var[SP]a[SP]=[SP]1[SP]//[SP]one[LF]f()[LF]</script>[LF]<p>y</p>[LF]",
-     "<p>[SP]x[SP]</p>[SP]<script>[CR][LF]var[SP]a[SP]=[SP]1[SP]//[SP]one[CR][LF]f()[CR][LF]</script>[SP]"
+     "<p>[SP]x[SP]</p>[SP]<script>var[SP]a[SP]=[SP]1[SP]//[SP]one[CR][LF]f()</script>[SP]"
      "<p>y</p>[SP][CR][LF]"},
+    // A script's or style sheet's blank edges are lines of the page; its
+    // code, from first to last byte, stays as it is.
+    {"CodeEdgesTrimmedAndEmptied", "Probels,Empty",
+     "<script>[SP][LF][LF][TAB][SP]a();[SP][LF][SP][SP]b();[SP][LF][SP][LF][SP][SP]</script>"
+     "<style[SP]media=x>[CR][LF][CR][LF][SP]p{}[CR][LF][SP]</style>",
+     "<script>[CR][LF]a();[SP][CR][LF][SP][SP]b();[CR][LF]</script><style[SP]media=x>[CR][LF]p{}[CR][LF]</style>[CR][LF]"},
+    {"CodeEdgesUntrimmedKeepTheirBlanks", "Empty", "<script>[SP][LF][SP][LF][SP]a()[SP][LF][SP][LF][SP]</script>",
+     "<script>[SP][CR][LF][SP]a()[SP][CR][LF][SP]</script>[CR][LF]"},
+    {"CodeEdgesWithoutLineEndsStay", "Probels,Probels2,Empty,Return", "<script>[SP][SP]a()[SP]</script>",
+     "<script>[SP][SP]a()[SP]</script>[SP][CR][LF]"},
+    {"BlankScriptJoinedToNothing", "Probels,Return", "<script>[LF][SP][LF]</script><style>[SP][LF]</style>",
+     "<script></script><style></style>[SP][CR][LF]"},
+    {"CodeThatNeedsItsLineStartKeepsOne", "Probels,Empty,Return",
+     "<script>[LF][LF]#!x[LF]</script><script>[LF]-->[SP]c[LF]</script>",
+     "<script>[CR][LF]#!x</script><script>[CR][LF]-->[SP]c</script>[SP][CR][LF]"},
+    {"CodeEndingInBackslashKeepsItsEnd", "Probels,Empty,Return", "<style>[LF]a{content:\"x\\[LF][SP]</style>",
+     "<style>[CR][LF]a{content:\"x\\[CR][LF][SP]</style>[SP][CR][LF]"},
+    {"EdgesOfOtherScriptTypesStay", "Probels,Empty,Return",
+     "<script[SP]type=text/template>[LF][SP]<b>[LF]</script><script[SP]type=\"text/javascript;[SP]x\">[LF]a[LF]</script>"
+     "<script[SP]language=vbscript>[LF]a[LF]</script><style[SP]type=text/less>[LF]a[LF]</style>"
+     "<script[SP]type=\"[SP]Application/JSON\"[SP]type=x>[LF]{}[LF]</script><script[SP]language=JavaScript1.2>[LF]a[LF]</script>",
+     "<script[SP]type=text/template>[CR][LF][SP]<b>[CR][LF]</script><script[SP]type=\"text/javascript;[SP]x\">[CR][LF]a[CR][LF]"
+     "</script><script[SP]language=vbscript>[CR][LF]a[CR][LF]</script><style[SP]type=text/less>[CR][LF]a[CR][LF]</style>"
+     "<script[SP]type=\"[SP]Application/JSON\"[SP]type=x>{}</script><script[SP]language=JavaScript1.2>a</script>[SP][CR][LF]"},
+    {"UnclosedScriptKeepsItsEdges", "Probels,Empty", "<script>[LF][SP][LF]a[SP][LF][SP]",
+     "<script>[CR][LF][SP][CR][LF]a[SP][CR][LF][SP][CR][LF]"},
     {"KeptCommentsStay", "Comments",
      "<!--[if[SP]IE]>x<![endif]--><!--[SP]gone[SP]--><!--#include[SP]file=a[SP]--><!--noindex-->b<!--/noindex-->",
      "<!--[if[SP]IE]>x<![endif]--><!--#include[SP]file=a[SP]--><!--noindex-->b<!--/noindex-->[CR][LF]"},
