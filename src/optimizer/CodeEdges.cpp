@@ -1,5 +1,6 @@
 #include "optimizer/CodeEdges.h"
 
+#include "optimizer/AsciiText.h"
 #include "optimizer/TagAttributes.h"
 
 #include <algorithm>
@@ -9,32 +10,13 @@
 namespace sveltra {
 namespace {
 
-constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-constexpr bool IsEdgeBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\r' || c == '\n'; }
-constexpr bool IsAsciiWhitespace(char c) { return IsEdgeBlank(c); }
-
-std::string_view StripAsciiWhitespace(std::string_view text)
-{
-    while (!text.empty() && IsAsciiWhitespace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsAsciiWhitespace(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-bool EqualsIgnoringCase(std::string_view text, std::string_view lower)
-{
-    if (text.size() != lower.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (AsciiLower(text[i]) != lower[i]) return false;
-    return true;
-}
-
 // True when `tag` opens an element named `lowerName`.
 bool OpensElement(std::string_view tag, std::string_view lowerName)
 {
     if (tag.size() < lowerName.size() + 2 || tag[0] != '<') return false;
     const char after = tag[lowerName.size() + 1];
     return EqualsIgnoringCase(tag.substr(1, lowerName.size()), lowerName) &&
-           (detail::IsTagSpace(after) || after == '/' || after == '>');
+           (IsAsciiWhitespace(after) || after == '/' || after == '>');
 }
 
 // The type strings a browser runs as JavaScript (the HTML standard's
@@ -88,12 +70,12 @@ std::optional<CodeEdges> CodeEdgesOf(std::string_view element, std::size_t inner
         return std::nullopt;
     }
     CodeEdges edges{innerBegin, innerBegin, innerEnd, innerEnd};
-    while (edges.codeBegin < innerEnd && IsEdgeBlank(element[edges.codeBegin])) ++edges.codeBegin;
+    while (edges.codeBegin < innerEnd && IsAsciiWhitespace(element[edges.codeBegin])) ++edges.codeBegin;
     if (edges.codeBegin == innerEnd) {
         edges.codeEnd = innerEnd;
         return edges;
     }
-    while (IsEdgeBlank(element[edges.codeEnd - 1])) --edges.codeEnd;
+    while (IsAsciiWhitespace(element[edges.codeEnd - 1])) --edges.codeEnd;
     if (element[edges.codeEnd - 1] == '\\') return std::nullopt;
     edges.codeNeedsLineStart = element[edges.codeBegin] == '#' || element[edges.codeBegin] == '-';
     return edges;

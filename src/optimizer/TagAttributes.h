@@ -1,6 +1,8 @@
 #pragma once
 // Reading a start tag's attributes as a browser's tokenizer splits them.
 
+#include "optimizer/AsciiText.h"
+
 #include <optional>
 #include <string_view>
 
@@ -17,14 +19,10 @@ std::optional<std::string_view> AttributeValue(std::string_view tag, std::string
 template <typename Visit>
 void ForEachAttribute(std::string_view tag, Visit visit);
 
-namespace detail {
-constexpr bool IsTagSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-} // namespace detail
-
 template <typename Visit>
 void ForEachAttribute(std::string_view tag, Visit visit)
 {
-    using detail::IsTagSpace;
+    constexpr auto IsTagSpace = IsAsciiWhitespace;
     std::size_t i = 1;
     while (i < tag.size() && !IsTagSpace(tag[i]) && tag[i] != '/' && tag[i] != '>') ++i;  // the tag's name
     while (i < tag.size()) {
