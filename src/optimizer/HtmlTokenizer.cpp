@@ -1,5 +1,8 @@
 #include "optimizer/HtmlTokenizer.h"
 
+#include "optimizer/ByteBlocks.h"
+
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <utility>
@@ -45,16 +48,24 @@ std::string_view LowerNameOf(TagName name)
 
 TagName NameOf(std::string_view bytes)
 {
+    // Most tags are of none of these lengths (a, p, li, div, span ...).
+    constexpr unsigned kLengths = 1u << 3 | 1u << 5 | 1u << 6 | 1u << 7 | 1u << 8 | 1u << 9;
+    if (bytes.size() > 9 || ((kLengths >> bytes.size()) & 1) == 0) return TagName::Other;
     for (const auto& [text, tag] : kNames)
         if (EqualsIgnoringCase(bytes, text)) return tag;
     return TagName::Other;
 }
 
+// Searches of a few bytes cost less than a library call; long ones (the text
+// of a script, of a comment) go on in the library's wider scan.
 std::size_t Find(std::string_view s, char c, std::size_t from)
 {
     if (from >= s.size()) return kNone;
-    const void* hit = std::memchr(s.data() + from, c, s.size() - from);
-    return hit == nullptr ? kNone : static_cast<std::size_t>(static_cast<const char*>(hit) - s.data());
+    const char* const end = s.data() + s.size();
+    const char* const near = s.data() + std::min(s.size(), from + 64);
+    const char* hit = FindFirstOf(s.data() + from, near, c, c, c);
+    if (hit == near && near != end) hit = static_cast<const char*>(std::memchr(near, c, static_cast<std::size_t>(end - near)));
+    return hit == nullptr || hit == end ? kNone : static_cast<std::size_t>(hit - s.data());
 }
 
 // One past the first '>' at or after `from`, or the end of the text.
@@ -64,57 +75,68 @@ std::size_t PastNext(std::string_view s, char c, std::size_t from)
     return at == kNone ? s.size() : at + 1;
 }
 
+// What a byte is to the attribute states of a tag: the walk looks each one
+// up instead of testing it against each byte that matters.
+enum ByteClass : unsigned char { kOtherByte, kSpaceByte, kSlashByte, kEqualsByte, kQuoteByte, kGreaterByte };
+
+constexpr std::array<ByteClass, 256> kByteClasses = [] {
+    std::array<ByteClass, 256> classes{};
+    for (const char c : {' ', '\t', '\n', '\r', '\f'}) classes[static_cast<unsigned char>(c)] = kSpaceByte;
+    classes['/'] = kSlashByte;
+    classes['='] = kEqualsByte;
+    classes['"'] = kQuoteByte;
+    classes['\''] = kQuoteByte;
+    classes['>'] = kGreaterByte;
+    return classes;
+}();
+
+ByteClass ClassOf(char c) { return kByteClasses[static_cast<unsigned char>(c)]; }
+
 // End of the tag name that starts at `from`.
 std::size_t TagNameEnd(std::string_view s, std::size_t from)
 {
-    while (from < s.size() && !IsTagSpace(s[from]) && s[from] != '/' && s[from] != '>') ++from;
+    while (from < s.size()) {
+        const ByteClass c = ClassOf(s[from]);
+        if (c == kSpaceByte || c == kSlashByte || c == kGreaterByte) break;
+        ++from;
+    }
     return from;
 }
 
-// One past the '>' that ends the tag whose name starts at `from`, or the end
+// The attribute states of a tag after its name, and what each byte class
+// (but '>', which ends the tag from any of them) leads to. A quote right
+// after '=' opens a quoted value, which runs to the same quote; anywhere else
+// it is part of a name or of an unquoted value. A '=' before any name starts
+// one.
+enum AttributeState : unsigned char { kBeforeName, kName, kAfterName, kBeforeValue, kUnquoted, kQuoted };
+
+constexpr AttributeState kNextState[5][5] = {
+    //  other      space        slash        equals        quote
+    {kName,     kBeforeName,  kBeforeName, kName,        kName},      // kBeforeName (also after '/' or a value)
+    {kName,     kAfterName,   kBeforeName, kBeforeValue, kName},      // kName
+    {kName,     kAfterName,   kBeforeName, kBeforeValue, kName},      // kAfterName
+    {kUnquoted, kBeforeValue, kUnquoted,   kUnquoted,    kQuoted},    // kBeforeValue
+    {kUnquoted, kBeforeName,  kUnquoted,   kUnquoted,    kUnquoted},  // kUnquoted
+};
+
+// One past the '>' that ends the tag whose name ends at `nameEnd`, or the end
 // of the text. Follows the attribute states, so a '>' inside a quoted value
 // does not end the tag, and a quote only opens a value right after '='.
-std::size_t TagEnd(std::string_view s, std::size_t from)
+std::size_t TagEnd(std::string_view s, std::size_t nameEnd)
 {
-    const std::size_t nameEnd = TagNameEnd(s, from);
     // Without a quote before the first '>', nothing can hide that '>'.
-    const std::size_t gt = Find(s, '>', nameEnd);
-    if (gt != kNone) {
-        std::size_t i = nameEnd;
-        while (i < gt && s[i] != '"' && s[i] != '\'') ++i;
-        if (i == gt) return gt + 1;
-    }
-    enum class State { BeforeName, Name, AfterName, BeforeValue, Unquoted };
-    State state = State::BeforeName;
+    const char* const first = FindFirstOf(s.data() + nameEnd, s.data() + s.size(), '>', '"', '\'');
+    if (first == s.data() + s.size()) return s.size();
+    if (*first == '>') return static_cast<std::size_t>(first - s.data()) + 1;
+    AttributeState state = kBeforeName;
     for (std::size_t i = nameEnd; i < s.size(); ++i) {
-        const char c = s[i];
-        if (c == '>') return i + 1;
-        switch (state) {
-        case State::BeforeName:  // also after '/' and after a quoted value
-            if (!IsTagSpace(c) && c != '/') state = State::Name;  // '=' here starts a name
-            break;
-        case State::Name:
-            if (c == '=') state = State::BeforeValue;
-            else if (IsTagSpace(c)) state = State::AfterName;
-            else if (c == '/') state = State::BeforeName;
-            break;
-        case State::AfterName:
-            if (c == '=') state = State::BeforeValue;
-            else if (c == '/') state = State::BeforeName;
-            else if (!IsTagSpace(c)) state = State::Name;
-            break;
-        case State::BeforeValue:
-            if (c == '"' || c == '\'') {
-                i = Find(s, c, i + 1);
-                if (i == kNone) return s.size();
-                state = State::BeforeName;
-            } else if (!IsTagSpace(c)) {
-                state = State::Unquoted;
-            }
-            break;
-        case State::Unquoted:
-            if (IsTagSpace(c)) state = State::BeforeName;
-            break;
+        const ByteClass c = ClassOf(s[i]);
+        if (c == kGreaterByte) return i + 1;
+        state = kNextState[state][c];
+        if (state == kQuoted) {
+            i = Find(s, s[i], i + 1);
+            if (i == kNone) return s.size();
+            state = kBeforeName;
         }
     }
     return s.size();
@@ -246,16 +268,18 @@ HtmlToken HtmlTokenizer::Next()
         } else if (next == '/') {
             if (lt + 2 < s.size() && IsAsciiLetter(s[lt + 2])) {
                 token.kind = HtmlToken::Kind::EndTag;
-                token.nameText = s.substr(lt + 2, TagNameEnd(s, lt + 2) - (lt + 2));
+                const std::size_t nameEnd = TagNameEnd(s, lt + 2);
+                token.nameText = s.substr(lt + 2, nameEnd - (lt + 2));
                 token.name = NameOf(token.nameText);
-                token.end = at_ = TagEnd(s, lt + 2);
+                token.end = at_ = TagEnd(s, nameEnd);
                 return token;
             }
             at_ = lt + 2 < s.size() ? PastNext(s, '>', lt + 2) : s.size();  // "</>" or a bogus comment
         } else if (IsAsciiLetter(next)) {
-            token.nameText = s.substr(lt + 1, TagNameEnd(s, lt + 1) - (lt + 1));
+            const std::size_t nameEnd = TagNameEnd(s, lt + 1);
+            token.nameText = s.substr(lt + 1, nameEnd - (lt + 1));
             token.name = NameOf(token.nameText);
-            const std::size_t tagEnd = TagEnd(s, lt + 1);
+            const std::size_t tagEnd = TagEnd(s, nameEnd);
             switch (token.name) {
             case TagName::Other:
             case TagName::Pre:
@@ -270,7 +294,7 @@ HtmlToken HtmlTokenizer::Next()
                 token.kind = HtmlToken::Kind::RawElement;
                 const std::size_t closer =
                     token.name == TagName::Script ? ScriptEnd(s, tagEnd) : RawTextEnd(s, tagEnd, token.name);
-                token.end = at_ = closer < s.size() ? TagEnd(s, closer + 2) : s.size();
+                token.end = at_ = closer < s.size() ? TagEnd(s, TagNameEnd(s, closer + 2)) : s.size();
                 return token;
             }
             }

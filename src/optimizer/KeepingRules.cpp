@@ -1,5 +1,6 @@
 #include "optimizer/KeepingRules.h"
 
+#include "optimizer/ByteBlocks.h"
 #include "optimizer/CommentRemoval.h"
 #include "optimizer/InlineSpacing.h"
 #include "optimizer/KeptRegions.h"
@@ -12,6 +13,7 @@
 #include "optimizer/TextRules.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace sveltra {
@@ -63,8 +65,8 @@ private:
         const std::size_t outBegin = written_;
         std::size_t line = begin;
         for (bool first = true;; first = false) {
-            std::size_t lineEnd = line;
-            while (lineEnd < end && !IsLineEndByte(bytes_[lineEnd])) ++lineEnd;
+            const std::size_t lineEnd =
+                static_cast<std::size_t>(FindLineEnd(bytes_.data() + line, bytes_.data() + end) - bytes_.data());
             const bool last = lineEnd == end;
             const bool afterRegion = first && startsMidLine;
             // Bytes after the last line end form a line; nothing after it does not.
@@ -134,7 +136,30 @@ private:
     static std::size_t LineEndsToSpacesIn(char* s, std::size_t n)
     {
         std::size_t write = 0;
-        for (std::size_t read = 0; read < n; ++read) {
+        std::size_t read = 0;
+#if SVELTRA_BYTE_BLOCKS
+        // A block without a CR is stored whole: it lands at or before where it
+        // was read, so it only covers bytes already loaded. Before a CR only
+        // the bytes up to it move, leaving the rest of the block to be read.
+        using namespace blocks;
+        while (n - read >= 16) {
+            const Block block = Load(s + read);
+            const unsigned crs = Bits(Equal(block, Splat('\r')));
+            if (crs == 0) {
+                Store(s + write, block);
+                read += 16;
+                write += 16;
+                continue;
+            }
+            const auto line = static_cast<std::size_t>(std::countr_zero(crs));
+            if (write != read) std::memmove(s + write, s + read, line);
+            write += line;
+            s[write++] = ' ';
+            read += line + 2;  // the CR and its LF
+            if (read > n) return write;
+        }
+#endif
+        for (; read < n; ++read) {
             if (s[read] == '\r') {
                 s[write++] = ' ';
                 ++read;  // its LF
@@ -149,15 +174,34 @@ private:
     void CopyRegion(std::size_t begin, std::size_t end)
     {
         if (keepSpacing_) gaps_.SeeRegion(RegionStart(begin, end));
-        char* d = Room(2 * (end - begin));
+        // Sixteen bytes are stored at a time, up to 15 of them past what is
+        // written, and read while sixteen remain in the text.
+        char* d = Room(2 * (end - begin) + 16);
         std::size_t wrote = 0;
-        for (std::size_t i = begin; i < end; ++i) {
-            const char c = bytes_[i];
-            if (!IsLineEndByte(c)) {
-                d[wrote++] = c;
-                continue;
+        std::size_t i = begin;
+        while (i < end) {
+            std::size_t line = 0;  // bytes of [i, end) before the next line end
+#if SVELTRA_BYTE_BLOCKS
+            if (bytes_.size() - i >= 16) {
+                using namespace blocks;
+                const Block block = Load(bytes_.data() + i);
+                Store(d + wrote, block);
+                const unsigned ends = Bits(Or(Equal(block, Splat('\r')), Equal(block, Splat('\n'))));
+                line = std::min<std::size_t>(ends == 0 ? 16 : std::countr_zero(ends), end - i);
+                wrote += line;
+                i += line;
+                if (line == 16) continue;
+            } else
+#endif
+            {
+                line = static_cast<std::size_t>(FindLineEnd(bytes_.data() + i, bytes_.data() + end) - bytes_.data()) - i;
+                std::memcpy(d + wrote, bytes_.data() + i, line);
+                wrote += line;
+                i += line;
             }
-            if (c == '\r' && i + 1 < end && bytes_[i + 1] == '\n') ++i;
+            if (i == end) break;
+            if (bytes_[i] == '\r' && i + 1 < end && bytes_[i + 1] == '\n') ++i;
+            ++i;
             d[wrote++] = '\r';
             d[wrote++] = '\n';
         }

@@ -1,5 +1,7 @@
 #include "optimizer/WhiteSpaceRules.h"
 
+#include "optimizer/ByteBlocks.h"
+
 #include <algorithm>
 #include <array>
 
@@ -122,9 +124,10 @@ static_assert(std::ranges::is_sorted(kVoidElements));
 // True when "style" stands in `tag` in any letter case.
 bool HasStyleWord(std::string_view tag)
 {
-    for (std::size_t at = tag.find_first_of("sS", 1); at != std::string_view::npos && at + 5 <= tag.size();
-         at = tag.find_first_of("sS", at + 1))
-        if (EqualsIgnoringCase(tag.substr(at, 5), "style")) return true;
+    if (tag.size() < 6) return false;
+    const char* const last = tag.data() + tag.size() - 4;  // past the last place "style" can start
+    for (const char* at = tag.data() + 1; (at = FindFirstOf(at, last, 's', 'S', 'S')) != last; ++at)
+        if (EqualsIgnoringCase(std::string_view(at, 5), "style")) return true;
     return false;
 }
 
