@@ -1,0 +1,113 @@
+// The block scans of the optimizer and the tokenizer's tag ends, with each
+// byte that matters at every place in and across the sixteen-byte blocks, as
+// the byte-at-a-time rules find them.
+
+#include "optimizer/ByteBlocks.h"
+#include "optimizer/HtmlTokenizer.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace sveltra::test {
+namespace {
+
+TEST(ByteScans, FindFirstOfFindsTheFirstHitAtEveryPlace)
+{
+    // Hits of each wanted byte, and near misses (the byte with its top bit
+    // set), at every place of texts up to three blocks long.
+    for (std::size_t size = 0; size <= 48; ++size) {
+        for (std::size_t hit = 0; hit <= size; ++hit) {
+            for (const char wanted : {'>', '"', '\'', '\r', '\n'}) {
+                std::string text(size, 'x');
+                for (std::size_t i = 0; i < size; ++i)
+                    if (i % 5 == 2) text[i] = static_cast<char>(wanted | 0x80);
+                if (hit < size) text[hit] = wanted;
+                if (hit + 1 < size) text[hit + 1] = '>';  // a later hit never wins
+                const char* begin = text.data();
+                const char* end = begin + size;
+                const bool tagByte = wanted == '>' || wanted == '"' || wanted == '\'';
+                const bool lineEnd = wanted == '\r' || wanted == '\n';
+                const auto at = [&](const char* p) { return static_cast<std::size_t>(p - begin); };
+                if (tagByte) {
+                    EXPECT_EQ(at(FindFirstOf(begin, end, '>', '"', '\'')), hit) << size << " " << wanted;
+                }
+                EXPECT_EQ(at(FindLineEnd(begin, end)), lineEnd ? hit : size) << size << " " << int(wanted);
+                // A search that starts past the hit or stops before it does not see it.
+                if (hit < size) {
+                    EXPECT_EQ(at(FindFirstOf(begin, begin + hit, wanted, wanted, wanted)), hit);
+                    const std::size_t after = at(FindFirstOf(begin + hit + 1, end, wanted, wanted, wanted));
+                    EXPECT_TRUE(after == size || (after > hit && text[after] == wanted));
+                }
+            }
+        }
+    }
+}
+
+struct TagEndCase {
+    const char* name;
+    const char* tag;  // a tag, then text that holds no '<'
+    std::size_t end;  // one past the tag's '>', or the text's size
+};
+
+const TagEndCase kTagEnds[] = {
+    {"Plain", "<a>x", 3},
+    {"QuotedGreaterThan", "<a href=\"x>y\">z", 14},
+    {"SingleQuotes", "<a title='a\">b'>z", 16},
+    {"SpacesAroundEquals", "<a b = \"x>y\" c>z", 15},
+    {"QuoteInUnquotedValue", "<a b=c\"d>e\">z", 9},
+    {"QuoteInName", "<a b\"c>d\">z", 7},
+    {"EqualsStartsAName", "<a =\"x>y\">z", 7},
+    {"SlashThenEquals", "<a b/=\"x>\">z", 9},
+    {"ValuesBackToBack", "<a b=\"x\"c='>'>z", 14},
+    {"FormFeedSeparates", "<a\fb=\"x>\">z", 10},
+    {"VerticalTabIsNoSpace", "<a b\v=\"x>\">z", 11},
+    {"UnclosedValue", "<a b=\"x>y", 9},
+    {"NoGreaterThan", "<a b=c", 6},
+    {"EndTag", "</a b=\"x>\">z", 11},
+    {"LongAttributes", "<div class=\"one two three four five six\" data-x='>' id=main>z", 60},
+};
+
+class TagEnds : public ::testing::TestWithParam<TagEndCase> {};
+
+TEST_P(TagEnds, EndWhereTheAttributeStatesSay)
+{
+    // Text before the tag moves it through every place of a block.
+    for (std::size_t pad = 0; pad <= 33; ++pad) {
+        const std::string text = std::string(pad, 'x') + GetParam().tag;
+        HtmlTokenizer tokens(text);
+        const HtmlToken token = tokens.Next();
+        ASSERT_NE(token.kind, HtmlToken::Kind::End) << pad;
+        EXPECT_EQ(token.begin, pad);
+        EXPECT_EQ(token.end, pad + GetParam().end) << "after " << pad << " bytes";
+        EXPECT_EQ(tokens.Next().kind, HtmlToken::Kind::End);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tags, TagEnds, ::testing::ValuesIn(kTagEnds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ByteScans, RawTextElementsOfEveryNameLength)
+{
+    // Each raw-text name in another letter case, and names one byte off.
+    for (const char* name : {"xmp", "Style", "TITLE", "iframe", "Script", "noembed", "noFrames", "noscript",
+                             "textarea"}) {
+        const std::string text = std::string("<") + name + "><b></" + name + ">";
+        HtmlTokenizer tokens(text);
+        const HtmlToken token = tokens.Next();
+        EXPECT_EQ(token.kind, HtmlToken::Kind::RawElement) << name;
+        EXPECT_EQ(token.end, text.size()) << name;
+    }
+    for (const char* name : {"xm", "styles", "titl", "iframes", "scrip", "noembeds", "noframe", "noscripts",
+                             "textare"}) {
+        HtmlTokenizer tokens(std::string("<") + name + "><b>");
+        EXPECT_EQ(tokens.Next().kind, HtmlToken::Kind::StartTag) << name;
+    }
+    HtmlTokenizer plaintext("<PlainText><b></plaintext><i>");
+    EXPECT_EQ(plaintext.Next().kind, HtmlToken::Kind::RawElement);
+}
+
+} // namespace
+} // namespace sveltra::test
