@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -95,6 +96,23 @@ ByteClass ClassOf(char c) { return kByteClasses[static_cast<unsigned char>(c)]; 
 // End of the tag name that starts at `from`.
 std::size_t TagNameEnd(std::string_view s, std::size_t from)
 {
+#if SVELTRA_BYTE_BLOCKS
+    // Every space is at most 0x20: a block finds the first such byte, '/' or
+    // '>', and a control byte that is no space (rare) is passed over.
+    using namespace blocks;
+    while (s.size() - from >= 16) {
+        const Block block = Load(s.data() + from);
+        const unsigned stops =
+            Bits(Or(Or(AtMost(block, Splat(' ')), Equal(block, Splat('/'))), Equal(block, Splat('>'))));
+        if (stops == 0) {
+            from += 16;
+            continue;
+        }
+        from += static_cast<std::size_t>(std::countr_zero(stops));
+        if (ClassOf(s[from]) != kOtherByte) return from;
+        ++from;
+    }
+#endif
     while (from < s.size()) {
         const ByteClass c = ClassOf(s[from]);
         if (c == kSpaceByte || c == kSlashByte || c == kGreaterByte) break;
@@ -103,43 +121,63 @@ std::size_t TagNameEnd(std::string_view s, std::size_t from)
     return from;
 }
 
-// The attribute states of a tag after its name, and what each byte class
-// (but '>', which ends the tag from any of them) leads to. A quote right
-// after '=' opens a quoted value, which runs to the same quote; anywhere else
-// it is part of a name or of an unquoted value. A '=' before any name starts
-// one.
-enum AttributeState : unsigned char { kBeforeName, kName, kAfterName, kBeforeValue, kUnquoted, kQuoted };
-
-constexpr AttributeState kNextState[5][5] = {
-    //  other      space        slash        equals        quote
-    {kName,     kBeforeName,  kBeforeName, kName,        kName},      // kBeforeName (also after '/' or a value)
-    {kName,     kAfterName,   kBeforeName, kBeforeValue, kName},      // kName
-    {kName,     kAfterName,   kBeforeName, kBeforeValue, kName},      // kAfterName
-    {kUnquoted, kBeforeValue, kUnquoted,   kUnquoted,    kQuoted},    // kBeforeValue
-    {kUnquoted, kBeforeName,  kUnquoted,   kUnquoted,    kUnquoted},  // kUnquoted
-};
-
 // One past the '>' that ends the tag whose name ends at `nameEnd`, or the end
 // of the text. Follows the attribute states, so a '>' inside a quoted value
-// does not end the tag, and a quote only opens a value right after '='.
+// does not end the tag, and a quote only opens a value right after '='
+// (anywhere else it is part of a name or of an unquoted value; a '=' before
+// any name starts one). '>' ends the tag from every state but a quoted value.
 std::size_t TagEnd(std::string_view s, std::size_t nameEnd)
 {
+    const std::size_t n = s.size();
     // Without a quote before the first '>', nothing can hide that '>'.
-    const char* const first = FindFirstOf(s.data() + nameEnd, s.data() + s.size(), '>', '"', '\'');
-    if (first == s.data() + s.size()) return s.size();
+    const char* const first = FindFirstOf(s.data() + nameEnd, s.data() + n, '>', '"', '\'');
+    if (first == s.data() + n) return n;
     if (*first == '>') return static_cast<std::size_t>(first - s.data()) + 1;
-    AttributeState state = kBeforeName;
-    for (std::size_t i = nameEnd; i < s.size(); ++i) {
-        const ByteClass c = ClassOf(s[i]);
-        if (c == kGreaterByte) return i + 1;
-        state = kNextState[state][c];
-        if (state == kQuoted) {
-            i = Find(s, s[i], i + 1);
-            if (i == kNone) return s.size();
-            state = kBeforeName;
+    // Each state passes over the bytes that leave it as it is in a tight
+    // loop; the byte that changes it is taken by the switch.
+    enum class State { BeforeName, Name, AfterName, BeforeValue, Unquoted };
+    State state = State::BeforeName;
+    std::size_t i = nameEnd;
+    auto skip = [&](auto stays) {
+        while (i < n && stays(ClassOf(s[i]))) ++i;
+        return i < n ? ClassOf(s[i]) : kGreaterByte;
+    };
+    while (i < n) {
+        ByteClass c = kOtherByte;
+        switch (state) {
+        case State::BeforeName:  // also after '/' and after a quoted value
+            c = skip([](ByteClass b) { return b == kSpaceByte || b == kSlashByte; });
+            state = State::Name;
+            break;
+        case State::Name:
+            c = skip([](ByteClass b) { return b == kOtherByte || b == kQuoteByte; });
+            state = c == kEqualsByte ? State::BeforeValue : c == kSpaceByte ? State::AfterName : State::BeforeName;
+            break;
+        case State::AfterName:
+            c = skip([](ByteClass b) { return b == kSpaceByte; });
+            state = c == kEqualsByte ? State::BeforeValue : c == kSlashByte ? State::BeforeName : State::Name;
+            break;
+        case State::BeforeValue:
+            c = skip([](ByteClass b) { return b == kSpaceByte; });
+            if (c == kQuoteByte && i < n) {
+                i = Find(s, s[i], i + 1);
+                if (i == kNone) return n;
+                c = kOtherByte;
+                state = State::BeforeName;
+            } else {
+                state = State::Unquoted;
+            }
+            break;
+        case State::Unquoted:
+            c = skip([](ByteClass b) { return b != kSpaceByte && b != kGreaterByte; });
+            state = State::BeforeName;
+            break;
         }
+        if (i >= n) return n;
+        if (c == kGreaterByte) return i + 1;
+        ++i;  // the byte that moved the state on
     }
-    return s.size();
+    return n;
 }
 
 // True when an end tag for `lowerName` starts at `at`: "</", the name in any

@@ -89,6 +89,21 @@ TEST_P(TagEnds, EndWhereTheAttributeStatesSay)
 INSTANTIATE_TEST_SUITE_P(Tags, TagEnds, ::testing::ValuesIn(kTagEnds),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(ByteScans, TagNamesEndAtASpaceSlashOrGreaterThanOnly)
+{
+    // Names of every length up to three blocks, control bytes that are no
+    // spaces ('\v', '\x01') inside them, ended by each byte that ends one.
+    for (std::size_t length = 1; length <= 40; ++length) {
+        std::string name(length, 'n');
+        for (std::size_t i = 3; i < length; i += 7) name[i] = i % 2 == 0 ? '\v' : '\x01';
+        for (const char stop : {' ', '\t', '\n', '\r', '\f', '/', '>'}) {
+            const std::string text = "<" + name + stop + ">";
+            HtmlTokenizer tokens(text);
+            EXPECT_EQ(tokens.Next().nameText, name) << length << " " << int(stop);
+        }
+    }
+}
+
 TEST(ByteScans, RawTextElementsOfEveryNameLength)
 {
     // Each raw-text name in another letter case, and names one byte off.
