@@ -4,6 +4,7 @@
 
 #include "optimizer/ByteBlocks.h"
 #include "optimizer/HtmlTokenizer.h"
+#include "optimizer/KeptRegions.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,25 @@ TEST(ByteScans, TagNamesEndAtASpaceSlashOrGreaterThanOnly)
             const std::string text = "<" + name + stop + ">";
             HtmlTokenizer tokens(text);
             EXPECT_EQ(tokens.Next().nameText, name) << length << " " << int(stop);
+        }
+    }
+}
+
+TEST(ByteScans, StyleAttributeSeenAtEveryPlaceOfATag)
+{
+    // The word found in any letter case wherever it stands in a tag; near
+    // misses (a letter off by more than its case) are no style attribute.
+    for (std::size_t pad = 0; pad <= 40; ++pad) {
+        for (const char* word : {"style", "STYLE", "sTyLe"}) {
+            const std::string tag = "<b" + std::string(pad, 'x').insert(0, pad > 0 ? " " : "") + " " + word +
+                                    "=\"white-space:pre\">";
+            const std::string page = tag + "a</b>";
+            EXPECT_EQ(FindKeptRegions(page, KeepSet().With(KeptKind::Pre)).size(), 1u) << page;
+        }
+        for (const char* word : {"stylf", "s\x14yle", "styl", "xstyle"}) {
+            const std::string page =
+                "<b" + std::string(pad, 'x').insert(0, pad > 0 ? " " : "") + " " + word + "=\"white-space:pre\">a</b>";
+            EXPECT_TRUE(FindKeptRegions(page, KeepSet().With(KeptKind::Pre)).empty()) << page;
         }
     }
 }
