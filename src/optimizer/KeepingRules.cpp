@@ -27,8 +27,11 @@ namespace {
 class KeepingPass {
 public:
     // As in the plain rules, the join is done at the split when it can be.
-    KeepingPass(std::string_view bytes, ActionFlags flags, bool keepSpacing)
-        : bytes_(bytes), flags_(flags), joinAtSplit_(ShapingFor(flags).join), keepSpacing_(keepSpacing)
+    // A region's line ends are written as CR LF, or as LF alone with
+    // `regionLf` (when the result's CR LF pairs all become LF afterwards).
+    KeepingPass(std::string_view bytes, ActionFlags flags, bool keepSpacing, bool regionLf = false)
+        : bytes_(bytes), flags_(flags), joinAtSplit_(ShapingFor(flags).join), keepSpacing_(keepSpacing),
+          regionLf_(regionLf)
     {
     }
 
@@ -202,7 +205,7 @@ private:
             if (i == end) break;
             if (bytes_[i] == '\r' && i + 1 < end && bytes_[i + 1] == '\n') ++i;
             ++i;
-            d[wrote++] = '\r';
+            if (!regionLf_) d[wrote++] = '\r';
             d[wrote++] = '\n';
         }
         written_ += wrote;
@@ -233,6 +236,7 @@ private:
     ActionFlags flags_;
     bool joinAtSplit_;
     bool keepSpacing_;
+    bool regionLf_;
     InlineGapCloser gaps_;
     // The kept elements around the stretch being worked on, with spacing.
     std::string_view elementBefore_, elementAfter_;
@@ -251,8 +255,19 @@ std::string OptimizeTextKeeping(std::string_view text, ActionFlags flags, KeepSe
 {
     if (keep.Empty() && ends == LineEnds::Crlf) return OptimizeText(text, flags);
     return TranscodeAround(text, [&](std::string_view bytes) {
-        std::string result = keep.Empty() ? OptimizeBytes(bytes, flags) : OptimizeBytesKeeping(bytes, flags, keep);
-        if (ends != LineEnds::Crlf) FitLineEnds(result, LineEndFactsOf(bytes, ends), flags.Return);
+        if (keep.Empty() || ends == LineEnds::Crlf) {
+            std::string result = keep.Empty() ? OptimizeBytes(bytes, flags) : OptimizeBytesKeeping(bytes, flags, keep);
+            if (ends != LineEnds::Crlf) FitLineEnds(result, LineEndFactsOf(bytes, ends), flags.Return);
+            return result;
+        }
+        // Where every CR LF of the result becomes LF, the regions' line ends
+        // are written as LF at once: the result never ends in one (text
+        // after the last region always ends it), and no CR stands before
+        // one, so fitting the line ends gives the same bytes.
+        const LineEndFacts facts = LineEndFactsOf(bytes, ends);
+        const bool regionLf = facts.style == LineEndStyle::Lf;
+        std::string result = KeepingPass(bytes, flags, keep.Has(KeptKind::Spacing), regionLf).Run(keep);
+        FitLineEnds(result, facts, flags.Return);
         return result;
     });
 }

@@ -4,11 +4,15 @@
 
 #include "optimizer/ByteBlocks.h"
 #include "optimizer/HtmlTokenizer.h"
+#include "optimizer/KeepingRules.h"
 #include "optimizer/KeptRegions.h"
+#include "optimizer/LineEnds.h"
+#include "FlagNames.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -142,6 +146,45 @@ TEST(ByteScans, RawTextElementsOfEveryNameLength)
     }
     HtmlTokenizer plaintext("<PlainText><b></plaintext><i>");
     EXPECT_EQ(plaintext.Next().kind, HtmlToken::Kind::RawElement);
+}
+
+TEST(ByteScans, RegionLineEndsWrittenAsLfGiveWhatFittingTheLineEndsGives)
+{
+    // Regions with every kind of line end, at page ends and left open, among
+    // blank lines and comments: written with the file's LF line ends at once,
+    // the result is what the CR LF result becomes once its line ends are fitted.
+    const char* const parts[] = {"<pre>a\r\nb\n\rc\r</pre>", "<script>\nx()\n</script>", "<pre>\n", "\r\n", "\n",
+                                 "\r", " ", "\t", "x y", "<b>", "</b>", "<div>", "<!--c-->", "<!--\n-->", "<!--",
+                                 "-->", "<!--[if IE]>\n<![endif]-->", "<textarea>\r\r</textarea>"};
+    std::mt19937 random(20);
+    for (int round = 0; round < 400; ++round) {
+        std::string page;
+        const int count = 1 + static_cast<int>(random() % 12);
+        for (int i = 0; i < count; ++i) page += parts[random() % std::size(parts)];
+        if (round % 3 != 0) {  // one kind of line end all through: CR LF or a lone CR
+            std::string one;
+            for (std::size_t i = 0; i < page.size(); ++i) {
+                if (page[i] != '\r' && page[i] != '\n') {
+                    one += page[i];
+                    continue;
+                }
+                if (page[i] == '\r' && i + 1 < page.size() && page[i + 1] == '\n') ++i;
+                one += round % 3 == 1 ? "\r\n" : "\r";
+            }
+            page = one;
+        }
+        for (unsigned mask = 0; mask < 32; ++mask) {
+            const ActionFlags flags = FlagsFromMask(mask);
+            for (const KeepSet keep : {KeepSet::All(), KeepSet().With(KeptKind::Pre)}) {
+                for (const LineEnds ends : {LineEnds::Auto, LineEnds::Lf}) {
+                    std::string expected = OptimizeBytesKeeping(page, flags, keep);
+                    FitLineEnds(expected, LineEndFactsOf(page, ends), flags.Return);
+                    ASSERT_EQ(Notation(OptimizeTextKeeping(page, flags, keep, ends)), Notation(expected))
+                        << FlagNames(flags) << "\n  page: " << Notation(page);
+                }
+            }
+        }
+    }
 }
 
 } // namespace
