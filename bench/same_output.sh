@@ -19,6 +19,8 @@ settings=(
   "--keep pre"
   "--keep script,spacing"
   "--line-ends crlf --keep all"
+  "--line-ends lf --keep all"
+  "--line-ends lf --actions $all5 --keep all"
   "--line-ends crlf --actions $all5 --keep all"
   "--actions $all5 --keep script,spacing"
   "--actions $all5 --keep pre,conditional,ssi,noindex"
