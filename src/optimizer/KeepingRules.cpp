@@ -6,7 +6,6 @@
 #include "optimizer/KeptRegions.h"
 #include "optimizer/LineShaping.h"
 #include "optimizer/MarkedEncodings.h"
-#include "files/MemoryAdvice.h"
 #include "optimizer/OneLine.h"
 #include "optimizer/OptimizeFile.h"
 #include "optimizer/SpaceRuns.h"
@@ -38,9 +37,11 @@ public:
     std::string Run(KeepSet keep)
     {
         // Room for the worst case (every byte a lone line end) so the text
-        // never moves; pages that are never written are never touched.
+        // never moves; pages that are never written are never touched. No
+        // huge pages: where memory is fragmented, their first touch waits for
+        // the system to compact memory (seconds on a busy machine), while
+        // small pages cost a steady few hundredths of a second per 100 MB.
         out_.reserve(2 * bytes_.size() + kSlack);
-        AdviseHugePages(out_.data(), out_.capacity());
         KeptRegionFinder regions(bytes_, keep);
         std::size_t at = 0;
         bool midLine = false;
