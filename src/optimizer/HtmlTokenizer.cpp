@@ -180,6 +180,42 @@ std::size_t TagEnd(std::string_view s, std::size_t nameEnd)
     return n;
 }
 
+// The end of the name of the tag whose name starts at `from`, and one past
+// the tag's '>' (or the end of the text), as TagNameEnd and TagEnd find them.
+struct TagBounds {
+    std::size_t nameEnd;
+    std::size_t end;
+};
+
+TagBounds BoundsOfTag(std::string_view s, std::size_t from)
+{
+#if SVELTRA_BYTE_BLOCKS
+    // Most tags (end tags, tags without quoted values) have their name and
+    // their '>' in the sixteen bytes after the '<': one block finds both.
+    if (s.size() - from >= 16) {
+        using namespace blocks;
+        const Block block = Load(s.data() + from);
+        const Block gt = Equal(block, Splat('>'));
+        const unsigned stops = Bits(Or(Or(AtMost(block, Splat(' ')), Equal(block, Splat('/'))), gt));
+        if (stops != 0) {
+            const int name = std::countr_zero(stops);
+            if (ClassOf(s[from + static_cast<std::size_t>(name)]) != kOtherByte) {
+                // Quotes in the name are part of it; after it, the first '>' or quote decides.
+                const unsigned after = Bits(Or(gt, Or(Equal(block, Splat('"')), Equal(block, Splat('\''))))) >> name;
+                const std::size_t nameEnd = from + static_cast<std::size_t>(name);
+                if (after != 0) {
+                    const std::size_t first = nameEnd + static_cast<std::size_t>(std::countr_zero(after));
+                    if (s[first] == '>') return {nameEnd, first + 1};
+                }
+                return {nameEnd, TagEnd(s, nameEnd)};
+            }
+        }
+    }
+#endif
+    const std::size_t nameEnd = TagNameEnd(s, from);
+    return {nameEnd, TagEnd(s, nameEnd)};
+}
+
 // True when an end tag for `lowerName` starts at `at`: "</", the name in any
 // letter case, then a space, '/' or '>'. Raw text ends only there.
 bool IsEndTagAt(std::string_view s, std::size_t at, std::string_view lowerName)
@@ -306,18 +342,18 @@ HtmlToken HtmlTokenizer::Next()
         } else if (next == '/') {
             if (lt + 2 < s.size() && IsAsciiLetter(s[lt + 2])) {
                 token.kind = HtmlToken::Kind::EndTag;
-                const std::size_t nameEnd = TagNameEnd(s, lt + 2);
-                token.nameText = s.substr(lt + 2, nameEnd - (lt + 2));
+                const TagBounds bounds = BoundsOfTag(s, lt + 2);
+                token.nameText = s.substr(lt + 2, bounds.nameEnd - (lt + 2));
                 token.name = NameOf(token.nameText);
-                token.end = at_ = TagEnd(s, nameEnd);
+                token.end = at_ = bounds.end;
                 return token;
             }
             at_ = lt + 2 < s.size() ? PastNext(s, '>', lt + 2) : s.size();  // "</>" or a bogus comment
         } else if (IsAsciiLetter(next)) {
-            const std::size_t nameEnd = TagNameEnd(s, lt + 1);
-            token.nameText = s.substr(lt + 1, nameEnd - (lt + 1));
+            const TagBounds bounds = BoundsOfTag(s, lt + 1);
+            token.nameText = s.substr(lt + 1, bounds.nameEnd - (lt + 1));
             token.name = NameOf(token.nameText);
-            const std::size_t tagEnd = TagEnd(s, nameEnd);
+            const std::size_t tagEnd = bounds.end;
             switch (token.name) {
             case TagName::Other:
             case TagName::Pre:

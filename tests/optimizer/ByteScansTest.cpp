@@ -79,15 +79,20 @@ class TagEnds : public ::testing::TestWithParam<TagEndCase> {};
 
 TEST_P(TagEnds, EndWhereTheAttributeStatesSay)
 {
-    // Text before the tag moves it through every place of a block.
+    // Text before the tag moves it through every place of a block; text
+    // after it, none or more than a block, leaves it short or long reads.
+    const std::string_view tag = GetParam().tag;
+    const bool unclosed = GetParam().end == tag.size();
     for (std::size_t pad = 0; pad <= 33; ++pad) {
-        const std::string text = std::string(pad, 'x') + GetParam().tag;
-        HtmlTokenizer tokens(text);
-        const HtmlToken token = tokens.Next();
-        ASSERT_NE(token.kind, HtmlToken::Kind::End) << pad;
-        EXPECT_EQ(token.begin, pad);
-        EXPECT_EQ(token.end, pad + GetParam().end) << "after " << pad << " bytes";
-        EXPECT_EQ(tokens.Next().kind, HtmlToken::Kind::End);
+        for (const std::size_t tail : {0, 20}) {
+            const std::string text = std::string(pad, 'x') + std::string(tag) + std::string(tail, 'y');
+            HtmlTokenizer tokens(text);
+            const HtmlToken token = tokens.Next();
+            ASSERT_NE(token.kind, HtmlToken::Kind::End) << pad;
+            EXPECT_EQ(token.begin, pad);
+            EXPECT_EQ(token.end, unclosed ? text.size() : pad + GetParam().end) << "after " << pad << " bytes";
+            EXPECT_EQ(tokens.Next().kind, HtmlToken::Kind::End);
+        }
     }
 }
 
@@ -102,9 +107,11 @@ TEST(ByteScans, TagNamesEndAtASpaceSlashOrGreaterThanOnly)
         std::string name(length, 'n');
         for (std::size_t i = 3; i < length; i += 7) name[i] = i % 2 == 0 ? '\v' : '\x01';
         for (const char stop : {' ', '\t', '\n', '\r', '\f', '/', '>'}) {
-            const std::string text = "<" + name + stop + ">";
-            HtmlTokenizer tokens(text);
-            EXPECT_EQ(tokens.Next().nameText, name) << length << " " << int(stop);
+            for (const std::size_t tail : {0, 16}) {
+                const std::string text = "<" + name + stop + ">" + std::string(tail, 'y');
+                HtmlTokenizer tokens(text);
+                EXPECT_EQ(tokens.Next().nameText, name) << length << " " << int(stop);
+            }
         }
     }
 }
