@@ -39,3 +39,34 @@ inline unsigned Bits(Block mask) { return static_cast<unsigned>(_mm_movemask_epi
 #define SVELTRA_BYTE_BLOCKS 0
 
 #endif
+
+#include <bit>
+
+namespace sveltra {
+
+// The first byte of [p, end) that is `a`, `b` or `c` (repeat one to look
+// for fewer), or `end` when there is none. Only bytes before `end` are read:
+// blocks while sixteen remain, then byte by byte, so short searches cost no
+// library call and the last bytes of a buffer are never overread.
+inline const char* FindFirstOf(const char* p, const char* end, char a, char b, char c)
+{
+#if SVELTRA_BYTE_BLOCKS
+    using namespace blocks;
+    const Block blockA = Splat(a);
+    const Block blockB = Splat(b);
+    const Block blockC = Splat(c);
+    for (; end - p >= 16; p += 16) {
+        const Block block = Load(p);
+        const unsigned hits = Bits(Or(Or(Equal(block, blockA), Equal(block, blockB)), Equal(block, blockC)));
+        if (hits != 0) return p + std::countr_zero(hits);
+    }
+#endif
+    for (; p < end; ++p)
+        if (*p == a || *p == b || *p == c) return p;
+    return end;
+}
+
+// The first CR or LF of [p, end), or `end`.
+inline const char* FindLineEnd(const char* p, const char* end) { return FindFirstOf(p, end, '\r', '\n', '\n'); }
+
+} // namespace sveltra

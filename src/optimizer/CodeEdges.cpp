@@ -81,7 +81,8 @@ std::optional<CodeEdges> CodeEdgesOf(std::string_view element, std::size_t inner
     return edges;
 }
 
-std::size_t ShapeCodeEdge(std::string_view edge, ActionFlags flags, bool keepOneLineEnd, char* out)
+std::size_t ShapeCodeEdge(std::string_view edge, ActionFlags flags, bool keepOneLineEnd, std::string_view lineEnd,
+                          char* out)
 {
     std::size_t lineEnds = 0;
     for (std::size_t i = 0; i < edge.size(); ++i) {
@@ -105,8 +106,8 @@ std::size_t ShapeCodeEdge(std::string_view edge, ActionFlags flags, bool keepOne
             ++line;
             // With fewer line ends, the one kept stands after the first part.
             if (line <= ends) {
-                out[wrote++] = '\r';
-                out[wrote++] = '\n';
+                std::memcpy(out + wrote, lineEnd.data(), lineEnd.size());
+                wrote += lineEnd.size();
             }
             continue;
         }

@@ -33,11 +33,13 @@ struct CodeEdges {
 std::optional<CodeEdges> CodeEdgesOf(std::string_view element, std::size_t innerBegin, std::size_t innerEnd);
 
 // Writes the edge `edge` (spaces, tabs, form feeds and line ends only),
-// shaped as the set actions shape lines, each line end as CR LF, and returns
-// the count written: at most 2 * edge.size(). Its first and last parts share
-// their lines with a tag and the code; trim empties every part, empty drops
-// the blank lines between them, and join drops every line end (but one, with
-// `keepOneLineEnd`). A text without a line end is written as it is.
-std::size_t ShapeCodeEdge(std::string_view edge, ActionFlags flags, bool keepOneLineEnd, char* out);
+// shaped as the set actions shape lines, each line end as `lineEnd` (CR LF
+// or LF), and returns the count written: at most 2 * edge.size(). Its first
+// and last parts share their lines with a tag and the code; trim empties
+// every part, empty drops the blank lines between them, and join drops every
+// line end (but one, with `keepOneLineEnd`). A text without a line end is
+// written as it is.
+std::size_t ShapeCodeEdge(std::string_view edge, ActionFlags flags, bool keepOneLineEnd, std::string_view lineEnd,
+                          char* out);
 
 } // namespace sveltra

@@ -1,6 +1,10 @@
 #include "optimizer/HtmlTokenizer.h"
 
+#include "optimizer/ByteBlocks.h"
+
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -45,16 +49,24 @@ std::string_view LowerNameOf(TagName name)
 
 TagName NameOf(std::string_view bytes)
 {
+    // Most tags are of none of these lengths (a, p, li, div, span ...).
+    constexpr unsigned kLengths = 1u << 3 | 1u << 5 | 1u << 6 | 1u << 7 | 1u << 8 | 1u << 9;
+    if (bytes.size() > 9 || ((kLengths >> bytes.size()) & 1) == 0) return TagName::Other;
     for (const auto& [text, tag] : kNames)
         if (EqualsIgnoringCase(bytes, text)) return tag;
     return TagName::Other;
 }
 
+// Searches of a few bytes cost less than a library call; long ones (the text
+// of a script, of a comment) go on in the library's wider scan.
 std::size_t Find(std::string_view s, char c, std::size_t from)
 {
     if (from >= s.size()) return kNone;
-    const void* hit = std::memchr(s.data() + from, c, s.size() - from);
-    return hit == nullptr ? kNone : static_cast<std::size_t>(static_cast<const char*>(hit) - s.data());
+    const char* const end = s.data() + s.size();
+    const char* const near = s.data() + std::min(s.size(), from + 64);
+    const char* hit = FindFirstOf(s.data() + from, near, c, c, c);
+    if (hit == near && near != end) hit = static_cast<const char*>(std::memchr(near, c, static_cast<std::size_t>(end - near)));
+    return hit == nullptr || hit == end ? kNone : static_cast<std::size_t>(hit - s.data());
 }
 
 // One past the first '>' at or after `from`, or the end of the text.
@@ -64,60 +76,144 @@ std::size_t PastNext(std::string_view s, char c, std::size_t from)
     return at == kNone ? s.size() : at + 1;
 }
 
+// What a byte is to the attribute states of a tag: the walk looks each one
+// up instead of testing it against each byte that matters.
+enum ByteClass : unsigned char { kOtherByte, kSpaceByte, kSlashByte, kEqualsByte, kQuoteByte, kGreaterByte };
+
+constexpr std::array<ByteClass, 256> kByteClasses = [] {
+    std::array<ByteClass, 256> classes{};
+    for (const char c : {' ', '\t', '\n', '\r', '\f'}) classes[static_cast<unsigned char>(c)] = kSpaceByte;
+    classes['/'] = kSlashByte;
+    classes['='] = kEqualsByte;
+    classes['"'] = kQuoteByte;
+    classes['\''] = kQuoteByte;
+    classes['>'] = kGreaterByte;
+    return classes;
+}();
+
+ByteClass ClassOf(char c) { return kByteClasses[static_cast<unsigned char>(c)]; }
+
 // End of the tag name that starts at `from`.
 std::size_t TagNameEnd(std::string_view s, std::size_t from)
 {
-    while (from < s.size() && !IsTagSpace(s[from]) && s[from] != '/' && s[from] != '>') ++from;
+#if SVELTRA_BYTE_BLOCKS
+    // Every space is at most 0x20: a block finds the first such byte, '/' or
+    // '>', and a control byte that is no space (rare) is passed over.
+    using namespace blocks;
+    while (s.size() - from >= 16) {
+        const Block block = Load(s.data() + from);
+        const unsigned stops =
+            Bits(Or(Or(AtMost(block, Splat(' ')), Equal(block, Splat('/'))), Equal(block, Splat('>'))));
+        if (stops == 0) {
+            from += 16;
+            continue;
+        }
+        from += static_cast<std::size_t>(std::countr_zero(stops));
+        if (ClassOf(s[from]) != kOtherByte) return from;
+        ++from;
+    }
+#endif
+    while (from < s.size()) {
+        const ByteClass c = ClassOf(s[from]);
+        if (c == kSpaceByte || c == kSlashByte || c == kGreaterByte) break;
+        ++from;
+    }
     return from;
 }
 
-// One past the '>' that ends the tag whose name starts at `from`, or the end
+// One past the '>' that ends the tag whose name ends at `nameEnd`, or the end
 // of the text. Follows the attribute states, so a '>' inside a quoted value
-// does not end the tag, and a quote only opens a value right after '='.
-std::size_t TagEnd(std::string_view s, std::size_t from)
+// does not end the tag, and a quote only opens a value right after '='
+// (anywhere else it is part of a name or of an unquoted value; a '=' before
+// any name starts one). '>' ends the tag from every state but a quoted value.
+std::size_t TagEnd(std::string_view s, std::size_t nameEnd)
 {
-    const std::size_t nameEnd = TagNameEnd(s, from);
+    const std::size_t n = s.size();
     // Without a quote before the first '>', nothing can hide that '>'.
-    const std::size_t gt = Find(s, '>', nameEnd);
-    if (gt != kNone) {
-        std::size_t i = nameEnd;
-        while (i < gt && s[i] != '"' && s[i] != '\'') ++i;
-        if (i == gt) return gt + 1;
-    }
+    const char* const first = FindFirstOf(s.data() + nameEnd, s.data() + n, '>', '"', '\'');
+    if (first == s.data() + n) return n;
+    if (*first == '>') return static_cast<std::size_t>(first - s.data()) + 1;
+    // Each state passes over the bytes that leave it as it is in a tight
+    // loop; the byte that changes it is taken by the switch.
     enum class State { BeforeName, Name, AfterName, BeforeValue, Unquoted };
     State state = State::BeforeName;
-    for (std::size_t i = nameEnd; i < s.size(); ++i) {
-        const char c = s[i];
-        if (c == '>') return i + 1;
+    std::size_t i = nameEnd;
+    auto skip = [&](auto stays) {
+        while (i < n && stays(ClassOf(s[i]))) ++i;
+        return i < n ? ClassOf(s[i]) : kGreaterByte;
+    };
+    while (i < n) {
+        ByteClass c = kOtherByte;
         switch (state) {
         case State::BeforeName:  // also after '/' and after a quoted value
-            if (!IsTagSpace(c) && c != '/') state = State::Name;  // '=' here starts a name
+            c = skip([](ByteClass b) { return b == kSpaceByte || b == kSlashByte; });
+            state = State::Name;
             break;
         case State::Name:
-            if (c == '=') state = State::BeforeValue;
-            else if (IsTagSpace(c)) state = State::AfterName;
-            else if (c == '/') state = State::BeforeName;
+            c = skip([](ByteClass b) { return b == kOtherByte || b == kQuoteByte; });
+            state = c == kEqualsByte ? State::BeforeValue : c == kSpaceByte ? State::AfterName : State::BeforeName;
             break;
         case State::AfterName:
-            if (c == '=') state = State::BeforeValue;
-            else if (c == '/') state = State::BeforeName;
-            else if (!IsTagSpace(c)) state = State::Name;
+            c = skip([](ByteClass b) { return b == kSpaceByte; });
+            state = c == kEqualsByte ? State::BeforeValue : c == kSlashByte ? State::BeforeName : State::Name;
             break;
         case State::BeforeValue:
-            if (c == '"' || c == '\'') {
-                i = Find(s, c, i + 1);
-                if (i == kNone) return s.size();
+            c = skip([](ByteClass b) { return b == kSpaceByte; });
+            if (c == kQuoteByte && i < n) {
+                i = Find(s, s[i], i + 1);
+                if (i == kNone) return n;
+                c = kOtherByte;
                 state = State::BeforeName;
-            } else if (!IsTagSpace(c)) {
+            } else {
                 state = State::Unquoted;
             }
             break;
         case State::Unquoted:
-            if (IsTagSpace(c)) state = State::BeforeName;
+            c = skip([](ByteClass b) { return b != kSpaceByte && b != kGreaterByte; });
+            state = State::BeforeName;
             break;
         }
+        if (i >= n) return n;
+        if (c == kGreaterByte) return i + 1;
+        ++i;  // the byte that moved the state on
     }
-    return s.size();
+    return n;
+}
+
+// The end of the name of the tag whose name starts at `from`, and one past
+// the tag's '>' (or the end of the text), as TagNameEnd and TagEnd find them.
+struct TagBounds {
+    std::size_t nameEnd;
+    std::size_t end;
+};
+
+TagBounds BoundsOfTag(std::string_view s, std::size_t from)
+{
+#if SVELTRA_BYTE_BLOCKS
+    // Most tags (end tags, tags without quoted values) have their name and
+    // their '>' in the sixteen bytes after the '<': one block finds both.
+    if (s.size() - from >= 16) {
+        using namespace blocks;
+        const Block block = Load(s.data() + from);
+        const Block gt = Equal(block, Splat('>'));
+        const unsigned stops = Bits(Or(Or(AtMost(block, Splat(' ')), Equal(block, Splat('/'))), gt));
+        if (stops != 0) {
+            const int name = std::countr_zero(stops);
+            if (ClassOf(s[from + static_cast<std::size_t>(name)]) != kOtherByte) {
+                // Quotes in the name are part of it; after it, the first '>' or quote decides.
+                const unsigned after = Bits(Or(gt, Or(Equal(block, Splat('"')), Equal(block, Splat('\''))))) >> name;
+                const std::size_t nameEnd = from + static_cast<std::size_t>(name);
+                if (after != 0) {
+                    const std::size_t first = nameEnd + static_cast<std::size_t>(std::countr_zero(after));
+                    if (s[first] == '>') return {nameEnd, first + 1};
+                }
+                return {nameEnd, TagEnd(s, nameEnd)};
+            }
+        }
+    }
+#endif
+    const std::size_t nameEnd = TagNameEnd(s, from);
+    return {nameEnd, TagEnd(s, nameEnd)};
 }
 
 // True when an end tag for `lowerName` starts at `at`: "</", the name in any
@@ -246,16 +342,18 @@ HtmlToken HtmlTokenizer::Next()
         } else if (next == '/') {
             if (lt + 2 < s.size() && IsAsciiLetter(s[lt + 2])) {
                 token.kind = HtmlToken::Kind::EndTag;
-                token.nameText = s.substr(lt + 2, TagNameEnd(s, lt + 2) - (lt + 2));
+                const TagBounds bounds = BoundsOfTag(s, lt + 2);
+                token.nameText = s.substr(lt + 2, bounds.nameEnd - (lt + 2));
                 token.name = NameOf(token.nameText);
-                token.end = at_ = TagEnd(s, lt + 2);
+                token.end = at_ = bounds.end;
                 return token;
             }
             at_ = lt + 2 < s.size() ? PastNext(s, '>', lt + 2) : s.size();  // "</>" or a bogus comment
         } else if (IsAsciiLetter(next)) {
-            token.nameText = s.substr(lt + 1, TagNameEnd(s, lt + 1) - (lt + 1));
+            const TagBounds bounds = BoundsOfTag(s, lt + 1);
+            token.nameText = s.substr(lt + 1, bounds.nameEnd - (lt + 1));
             token.name = NameOf(token.nameText);
-            const std::size_t tagEnd = TagEnd(s, lt + 1);
+            const std::size_t tagEnd = bounds.end;
             switch (token.name) {
             case TagName::Other:
             case TagName::Pre:
@@ -274,7 +372,7 @@ HtmlToken HtmlTokenizer::Next()
                     token.name == TagName::Script ? ScriptEnd(s, tagEnd) : RawTextEnd(s, tagEnd, token.name);
                 token.innerBegin = tagEnd;
                 token.innerEnd = closer;
-                token.end = at_ = closer < s.size() ? TagEnd(s, closer + 2) : s.size();
+                token.end = at_ = closer < s.size() ? TagEnd(s, TagNameEnd(s, closer + 2)) : s.size();
                 return token;
             }
             }

@@ -126,18 +126,74 @@ constexpr std::array<NameEntry, kIndexSize> MakeIndex()
     return index;
 }
 
-constexpr std::array<NameEntry, kIndexSize> kIndex = MakeIndex();
+// The index cut into buckets by a name's length and first letter (every
+// name in it starts with one), each a handful of entries, one per name with
+// its flags together: a lookup compares the name with those alone.
+constexpr std::size_t kMaxName = 16;
+constexpr std::size_t kBuckets = 26 * (kMaxName + 1);
+
+constexpr std::size_t BucketOf(char lowerFirst, std::size_t size)
+{
+    return static_cast<std::size_t>(lowerFirst - 'a') * (kMaxName + 1) + size;
+}
+
+struct NameBuckets {
+    std::array<NameEntry, kIndexSize> entries{};
+    std::array<std::uint16_t, kBuckets + 1> starts{};  // bucket b is entries[starts[b], starts[b + 1])
+};
+
+constexpr NameBuckets MakeBuckets()
+{
+    const std::array<NameEntry, kIndexSize> index = MakeIndex();
+    auto bucketOf = [](const NameKey& key) {
+        std::size_t size = 0;
+        for (int byte = 0; byte < 8; ++byte) {
+            if (((key.high >> (8 * byte)) & 0xff) != 0) ++size;
+            if (((key.low >> (8 * byte)) & 0xff) != 0) ++size;
+        }
+        return BucketOf(static_cast<char>(key.high >> 56), size);
+    };
+    std::array<std::size_t, kBuckets> counts{};
+    NameBuckets buckets;
+    std::array<NameEntry, kIndexSize> unique{};
+    std::size_t names = 0;
+    for (const NameEntry& entry : index) {  // sorted: a name's entries stand together
+        if (names > 0 && unique[names - 1].key == entry.key) {
+            unique[names - 1].flags |= entry.flags;
+            continue;
+        }
+        unique[names++] = entry;
+    }
+    for (std::size_t i = 0; i < names; ++i) ++counts[bucketOf(unique[i].key)];
+    for (std::size_t b = 0; b < kBuckets; ++b)
+        buckets.starts[b + 1] = static_cast<std::uint16_t>(buckets.starts[b] + counts[b]);
+    std::array<std::size_t, kBuckets> filled{};
+    for (std::size_t i = 0; i < names; ++i) {
+        const std::size_t b = bucketOf(unique[i].key);
+        buckets.entries[buckets.starts[b] + filled[b]++] = unique[i];
+    }
+    return buckets;
+}
+
+constexpr NameBuckets kBucketsOfNames = MakeBuckets();
 
 // The flags of the element `name` (any letter case); 0 for an unknown one.
 unsigned FlagsOf(std::string_view name)
 {
+    if (name.empty() || name.size() > kMaxName) return 0;
+    const char first = AsciiLower(name[0]);
+    if (first < 'a' || first > 'z') return 0;
+    // A key ends in zero bytes, so trailing NUL bytes are no part of a name's size there.
+    std::size_t size = name.size();
+    while (name[size - 1] == '\0') --size;
+    const std::size_t bucket = BucketOf(first, size);
+    const std::size_t from = kBucketsOfNames.starts[bucket], to = kBucketsOfNames.starts[bucket + 1];
+    if (from == to) return 0;
     NameKey key;
-    if (!KeyOf(name, key)) return 0;
-    auto at = std::lower_bound(kIndex.begin(), kIndex.end(), key,
-                               [](const NameEntry& entry, const NameKey& k) { return entry.key < k; });
-    unsigned flags = 0;
-    for (; at != kIndex.end() && at->key == key; ++at) flags |= at->flags;
-    return flags;
+    KeyOf(name, key);
+    for (std::size_t i = from; i < to; ++i)
+        if (kBucketsOfNames.entries[i].key == key) return kBucketsOfNames.entries[i].flags;
+    return 0;
 }
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }

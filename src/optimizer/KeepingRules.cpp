@@ -1,18 +1,19 @@
 #include "optimizer/KeepingRules.h"
 
+#include "optimizer/ByteBlocks.h"
 #include "optimizer/CodeEdges.h"
 #include "optimizer/CommentRemoval.h"
 #include "optimizer/InlineSpacing.h"
 #include "optimizer/KeptRegions.h"
 #include "optimizer/LineShaping.h"
 #include "optimizer/MarkedEncodings.h"
-#include "files/MemoryAdvice.h"
 #include "optimizer/OneLine.h"
 #include "optimizer/OptimizeFile.h"
 #include "optimizer/SpaceRuns.h"
 #include "optimizer/TextRules.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace sveltra {
@@ -26,17 +27,22 @@ namespace {
 class KeepingPass {
 public:
     // As in the plain rules, the join is done at the split when it can be.
-    KeepingPass(std::string_view bytes, ActionFlags flags, bool keepSpacing)
-        : bytes_(bytes), flags_(flags), joinAtSplit_(ShapingFor(flags).join), keepSpacing_(keepSpacing)
+    // A region's line ends are written as CR LF, or as LF alone with
+    // `regionLf` (when the result's CR LF pairs all become LF afterwards).
+    KeepingPass(std::string_view bytes, ActionFlags flags, bool keepSpacing, bool regionLf = false)
+        : bytes_(bytes), flags_(flags), joinAtSplit_(ShapingFor(flags).join), keepSpacing_(keepSpacing),
+          regionLf_(regionLf)
     {
     }
 
     std::string Run(KeepSet keep)
     {
         // Room for the worst case (every byte a lone line end) so the text
-        // never moves; pages that are never written are never touched.
+        // never moves; pages that are never written are never touched. No
+        // huge pages: where memory is fragmented, their first touch waits for
+        // the system to compact memory (seconds on a busy machine), while
+        // small pages cost a steady few hundredths of a second per 100 MB.
         out_.reserve(2 * bytes_.size() + kSlack);
-        AdviseHugePages(out_.data(), out_.capacity());
         KeptRegionFinder regions(bytes_, keep);
         std::size_t at = 0;
         bool midLine = false;
@@ -64,8 +70,8 @@ private:
         const std::size_t outBegin = written_;
         std::size_t line = begin;
         for (bool first = true;; first = false) {
-            std::size_t lineEnd = line;
-            while (lineEnd < end && !IsLineEndByte(bytes_[lineEnd])) ++lineEnd;
+            const std::size_t lineEnd =
+                static_cast<std::size_t>(FindLineEnd(bytes_.data() + line, bytes_.data() + end) - bytes_.data());
             const bool last = lineEnd == end;
             const bool afterRegion = first && startsMidLine;
             // Bytes after the last line end form a line; nothing after it does not.
@@ -135,7 +141,30 @@ private:
     static std::size_t LineEndsToSpacesIn(char* s, std::size_t n)
     {
         std::size_t write = 0;
-        for (std::size_t read = 0; read < n; ++read) {
+        std::size_t read = 0;
+#if SVELTRA_BYTE_BLOCKS
+        // A block without a CR is stored whole: it lands at or before where it
+        // was read, so it only covers bytes already loaded. Before a CR only
+        // the bytes up to it move, leaving the rest of the block to be read.
+        using namespace blocks;
+        while (n - read >= 16) {
+            const Block block = Load(s + read);
+            const unsigned crs = Bits(Equal(block, Splat('\r')));
+            if (crs == 0) {
+                Store(s + write, block);
+                read += 16;
+                write += 16;
+                continue;
+            }
+            const auto line = static_cast<std::size_t>(std::countr_zero(crs));
+            if (write != read) std::memmove(s + write, s + read, line);
+            write += line;
+            s[write++] = ' ';
+            read += line + 2;  // the CR and its LF
+            if (read > n) return write;
+        }
+#endif
+        for (; read < n; ++read) {
             if (s[read] == '\r') {
                 s[write++] = ' ';
                 ++read;  // its LF
@@ -169,21 +198,42 @@ private:
 
     void ShapeEdge(std::string_view edge, bool keepOneLineEnd)
     {
-        written_ += ShapeCodeEdge(edge, flags_, keepOneLineEnd, Room(2 * edge.size()));
+        written_ += ShapeCodeEdge(edge, flags_, keepOneLineEnd, regionLf_ ? "\n" : "\r\n", Room(2 * edge.size()));
     }
 
+    // Each line end (as the split rule finds them) as CR LF, or LF with
+    // `regionLf_`.
     void CopyWithLineEnds(std::size_t begin, std::size_t end)
     {
-        char* d = Room(2 * (end - begin));
+        // Sixteen bytes are stored at a time, up to 15 of them past what is
+        // written, and read while sixteen remain in the text.
+        char* d = Room(2 * (end - begin) + 16);
         std::size_t wrote = 0;
-        for (std::size_t i = begin; i < end; ++i) {
-            const char c = bytes_[i];
-            if (!IsLineEndByte(c)) {
-                d[wrote++] = c;
-                continue;
+        std::size_t i = begin;
+        while (i < end) {
+            std::size_t line = 0;  // bytes of [i, end) before the next line end
+#if SVELTRA_BYTE_BLOCKS
+            if (bytes_.size() - i >= 16) {
+                using namespace blocks;
+                const Block block = Load(bytes_.data() + i);
+                Store(d + wrote, block);
+                const unsigned ends = Bits(Or(Equal(block, Splat('\r')), Equal(block, Splat('\n'))));
+                line = std::min<std::size_t>(ends == 0 ? 16 : std::countr_zero(ends), end - i);
+                wrote += line;
+                i += line;
+                if (line == 16) continue;
+            } else
+#endif
+            {
+                line = static_cast<std::size_t>(FindLineEnd(bytes_.data() + i, bytes_.data() + end) - bytes_.data()) - i;
+                std::memcpy(d + wrote, bytes_.data() + i, line);
+                wrote += line;
+                i += line;
             }
-            if (c == '\r' && i + 1 < end && bytes_[i + 1] == '\n') ++i;
-            d[wrote++] = '\r';
+            if (i == end) break;
+            if (bytes_[i] == '\r' && i + 1 < end && bytes_[i + 1] == '\n') ++i;
+            ++i;
+            if (!regionLf_) d[wrote++] = '\r';
             d[wrote++] = '\n';
         }
         written_ += wrote;
@@ -214,6 +264,7 @@ private:
     ActionFlags flags_;
     bool joinAtSplit_;
     bool keepSpacing_;
+    bool regionLf_;
     InlineGapCloser gaps_;
     // The kept elements around the stretch being worked on, with spacing.
     std::string_view elementBefore_, elementAfter_;
@@ -232,8 +283,19 @@ std::string OptimizeTextKeeping(std::string_view text, ActionFlags flags, KeepSe
 {
     if (keep.Empty() && ends == LineEnds::Crlf) return OptimizeText(text, flags);
     return TranscodeAround(text, [&](std::string_view bytes) {
-        std::string result = keep.Empty() ? OptimizeBytes(bytes, flags) : OptimizeBytesKeeping(bytes, flags, keep);
-        if (ends != LineEnds::Crlf) FitLineEnds(result, LineEndFactsOf(bytes, ends), flags.Return);
+        if (keep.Empty() || ends == LineEnds::Crlf) {
+            std::string result = keep.Empty() ? OptimizeBytes(bytes, flags) : OptimizeBytesKeeping(bytes, flags, keep);
+            if (ends != LineEnds::Crlf) FitLineEnds(result, LineEndFactsOf(bytes, ends), flags.Return);
+            return result;
+        }
+        // Where every CR LF of the result becomes LF, the regions' line ends
+        // are written as LF at once: the result never ends in one (text
+        // after the last region always ends it), and no CR stands before
+        // one, so fitting the line ends gives the same bytes.
+        const LineEndFacts facts = LineEndFactsOf(bytes, ends);
+        const bool regionLf = facts.style == LineEndStyle::Lf;
+        std::string result = KeepingPass(bytes, flags, keep.Has(KeptKind::Spacing), regionLf).Run(keep);
+        FitLineEnds(result, facts, flags.Return);
         return result;
     });
 }

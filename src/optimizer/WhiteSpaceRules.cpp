@@ -1,5 +1,7 @@
 #include "optimizer/WhiteSpaceRules.h"
 
+#include "optimizer/ByteBlocks.h"
+
 #include <algorithm>
 #include <array>
 
@@ -119,12 +121,28 @@ bool HasClass(std::string_view classes, std::string_view name)
 
 static_assert(std::ranges::is_sorted(kVoidElements));
 
-// True when "style" stands in `tag` in any letter case.
+// True when "style" stands in `tag` in any letter case (past its '<').
+// Setting bit 5 lowers the letters of "style" and turns no other byte into
+// one of them, so each place is a match of five lowered bytes.
 bool HasStyleWord(std::string_view tag)
 {
-    for (std::size_t at = tag.find_first_of("sS", 1); at != std::string_view::npos && at + 5 <= tag.size();
-         at = tag.find_first_of("sS", at + 1))
-        if (EqualsIgnoringCase(tag.substr(at, 5), "style")) return true;
+    if (tag.size() < 6) return false;
+    const char* p = tag.data() + 1;
+    const char* const last = tag.data() + tag.size() - 4;  // past the last place "style" can start
+#if SVELTRA_BYTE_BLOCKS
+    // Sixteen places at a time: byte k of the word is at place + k.
+    using namespace blocks;
+    const Block bit5 = Splat(0x20);
+    auto at = [&](const char* q, char c) { return Equal(Or(Load(q), bit5), Splat(c)); };
+    for (; last - p >= 16; p += 16) {
+        const Block match = And(And(And(at(p, 's'), at(p + 1, 't')), And(at(p + 2, 'y'), at(p + 3, 'l'))), at(p + 4, 'e'));
+        if (Bits(match) != 0) return true;
+    }
+#endif
+    for (; p < last; ++p)
+        if ((p[0] | 0x20) == 's' && (p[1] | 0x20) == 't' && (p[2] | 0x20) == 'y' && (p[3] | 0x20) == 'l' &&
+            (p[4] | 0x20) == 'e')
+            return true;
     return false;
 }
 

@@ -149,10 +149,11 @@ TEST(Spacing, TakesOnlySpacesOnRandomPages)
 TEST(Spacing, InlineTableFollowsTheRenderingRules)
 {
     for (const char* name : {"a", "span", "b", "img", "input", "button", "label", "code", "script", "select", "x-y",
-                             "svg", "iframe", "SPAN"})
+                             "svg", "iframe", "SPAN", "blockquotes", "lineargradients", "g1", "wbr", "\xC3\xA9"})
         EXPECT_TRUE(IsInlineElement(name)) << name;
     for (const char* name : {"div", "p", "li", "table", "td", "tr", "head", "meta", "title", "br", "h1", "ul", "DIV",
-                             "section", "option", "html", "body"})
+                             "section", "option", "html", "body", "blockquote", "FigCaption", "linearGradient",
+                             "radialgradient", "plaintext", "colgroup", "g", "h6", "basefont"})
         EXPECT_FALSE(IsInlineElement(name)) << name;
 }
 
