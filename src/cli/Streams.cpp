@@ -1,7 +1,6 @@
 #include "cli/Streams.h"
 
 #include "files/ByteTransfers.h"
-#include "files/MemoryAdvice.h"
 #include "files/PlatformErrors.h"
 #include "files/SystemFiles.h"
 
@@ -47,7 +46,6 @@ std::string ReadStream(std::FILE* in)
     if (const std::optional<std::uint64_t> left = RegularFileLeft(*file); left && *left > 0) {
         // One block of the right size, plus one byte to see the end.
         bytes.reserve(static_cast<std::size_t>(*left) + 1);
-        AdviseHugePages(bytes.data(), bytes.capacity());
         bytes.resize(static_cast<std::size_t>(*left) + 1);
         filled = ReadUpTo(*file, bytes.data(), bytes.size());
         if (filled < bytes.size()) {

@@ -46,10 +46,7 @@ std::size_t ReadUpTo(os::HandleRef file, char* to, std::size_t size)
 void ReadToEnd(os::HandleRef file, std::string& bytes, std::size_t filled)
 {
     for (;;) {
-        if (filled == bytes.size()) {
-            bytes.resize(std::max(kFirstBlock, bytes.size() * 2));
-            os::AdviseHugePages(bytes.data(), bytes.size());
-        }
+        if (filled == bytes.size()) bytes.resize(std::max(kFirstBlock, bytes.size() * 2));
         const std::size_t got = ReadUpTo(file, bytes.data() + filled, bytes.size() - filled);
         filled += got;
         if (filled < bytes.size()) break; // the input ended

@@ -1,7 +1,6 @@
 #include "files/PinnedFile.h"
 
 #include "files/ByteTransfers.h"
-#include "files/MemoryAdvice.h"
 #include "files/PlatformErrors.h"
 #include "files/RewriteJournal.h"
 
@@ -105,7 +104,6 @@ std::string PinnedFile::Read()
 {
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(loaded_.size));
-    AdviseHugePages(bytes.data(), bytes.capacity());
     bytes.resize(static_cast<std::size_t>(loaded_.size));
     ReadExactlyAt(handle_, 0, bytes.data(), bytes.size());
     // The size is only what the file system says: files under /proc say 0

@@ -14,7 +14,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -557,24 +556,6 @@ bool IsTerminal(std::FILE* stream)
 {
     const int fd = ::fileno(stream);
     return fd >= 0 && ::isatty(fd) == 1;
-}
-
-// ---- Memory ----
-
-void AdviseHugePages(void* data, std::size_t size)
-{
-#if defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-    if (size < 2 * kHugePage) return;
-    const auto begin = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t last = (begin + size) & ~(kHugePage - 1);
-    // Only a hint: where it is refused the memory works the same, with small pages.
-    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)size;
-#endif
 }
 
 } // namespace sveltra::os

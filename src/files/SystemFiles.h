@@ -333,9 +333,4 @@ std::optional<std::size_t> OpenFileLimit();
 std::optional<HandleRef> HandleOfStream(std::FILE* stream);
 bool IsTerminal(std::FILE* stream);
 
-// ---- Memory ----
-
-// Huge pages for a big buffer that is about to be filled (MemoryAdvice.h).
-void AdviseHugePages(void* data, std::size_t size);
-
 } // namespace sveltra::os

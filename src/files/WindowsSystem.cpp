@@ -153,9 +153,4 @@ bool IsTerminal(std::FILE* stream)
     return handle && ::GetConsoleMode(H(*handle), &mode);
 }
 
-// ---- Memory ----
-
-// Large pages need a privilege ordinary users lack: the hint is not given.
-void AdviseHugePages(void*, std::size_t) {}
-
 } // namespace sveltra::os

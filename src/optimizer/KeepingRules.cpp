@@ -38,10 +38,7 @@ public:
     std::string Run(KeepSet keep)
     {
         // Room for the worst case (every byte a lone line end) so the text
-        // never moves; pages that are never written are never touched. No
-        // huge pages: where memory is fragmented, their first touch waits for
-        // the system to compact memory (seconds on a busy machine), while
-        // small pages cost a steady few hundredths of a second per 100 MB.
+        // never moves; pages that are never written are never touched.
         out_.reserve(2 * bytes_.size() + kSlack);
         KeptRegionFinder regions(bytes_, keep);
         std::size_t at = 0;

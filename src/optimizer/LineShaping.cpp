@@ -1,7 +1,6 @@
 #include "optimizer/LineShaping.h"
 
 #include "optimizer/ByteBlocks.h"
-#include "files/MemoryAdvice.h"
 #include "optimizer/SpaceRuns.h"
 #include "optimizer/TextRules.h"
 
@@ -109,7 +108,6 @@ std::string SplitShapeJoin(std::string_view bytes, LineShaping shaping)
     // Room for the worst case (every byte a lone line end) so the text never
     // moves; pages that are never written are never touched.
     joined.reserve(2 * bytes.size() + 2);
-    AdviseHugePages(joined.data(), joined.capacity());
     {
         Appender out(joined);
         const char* p = bytes.data();
