@@ -1,5 +1,6 @@
 #include "optimizer/HtmlTokenizer.h"
 
+#include "optimizer/AsciiText.h"
 #include "optimizer/ByteBlocks.h"
 
 #include <algorithm>
@@ -14,17 +15,8 @@ namespace {
 constexpr std::size_t kNone = std::string_view::npos;
 
 // The browser turns CR into LF before it tokenizes, so CR separates too.
-constexpr bool IsTagSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+constexpr bool IsTagSpace(char c) { return IsAsciiWhitespace(c); }
 constexpr bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringCase(std::string_view bytes, std::string_view lowerName)
-{
-    if (bytes.size() != lowerName.size()) return false;
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        if (AsciiLower(bytes[i]) != lowerName[i]) return false;
-    return true;
-}
 
 constexpr std::array<std::pair<std::string_view, TagName>, 11> kNames{{
     {"pre", TagName::Pre},

@@ -1,5 +1,6 @@
 #include "optimizer/InlineSpacing.h"
 
+#include "optimizer/AsciiText.h"
 #include "optimizer/HtmlTokenizer.h"
 #include "optimizer/WhiteSpaceRules.h"
 
@@ -10,8 +11,6 @@
 
 namespace sveltra {
 namespace {
-
-constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Elements beside which whitespace is not drawn, from the rendering section
 // of the HTML Living Standard (html.spec.whatwg.org/multipage/rendering.html,

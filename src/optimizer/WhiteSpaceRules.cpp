@@ -1,6 +1,8 @@
 #include "optimizer/WhiteSpaceRules.h"
 
+#include "optimizer/AsciiText.h"
 #include "optimizer/ByteBlocks.h"
+#include "optimizer/TagAttributes.h"
 
 #include <algorithm>
 #include <array>
@@ -8,29 +10,11 @@
 namespace sveltra {
 namespace {
 
-constexpr bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 std::string Lower(std::string_view text)
 {
     std::string lower(text);
     for (char& c : lower) c = AsciiLower(c);
     return lower;
-}
-
-std::string_view Trimmed(std::string_view text)
-{
-    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-bool EqualsIgnoringCase(std::string_view text, std::string_view lower)
-{
-    if (text.size() != lower.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (AsciiLower(text[i]) != lower[i]) return false;
-    return true;
 }
 
 // The CSS text without its /* */ comments.
@@ -76,7 +60,7 @@ std::size_t BlockEnd(std::string_view css, std::size_t open)
 bool GroupsRules(std::string_view atRule)
 {
     std::size_t nameEnd = 1;
-    while (nameEnd < atRule.size() && !IsSpace(atRule[nameEnd]) && atRule[nameEnd] != '(') ++nameEnd;
+    while (nameEnd < atRule.size() && !IsAsciiWhitespace(atRule[nameEnd]) && atRule[nameEnd] != '(') ++nameEnd;
     const std::string name = Lower(atRule.substr(1, nameEnd - 1));
     return name == "media" || name == "supports" || name == "layer" || name == "container" || name == "document" ||
            name == "-moz-document" || name == "scope" || name == "starting-style";
@@ -110,9 +94,9 @@ constexpr bool IsNameChar(char c)
 bool HasClass(std::string_view classes, std::string_view name)
 {
     for (std::size_t i = 0; i < classes.size();) {
-        while (i < classes.size() && IsSpace(classes[i])) ++i;
+        while (i < classes.size() && IsAsciiWhitespace(classes[i])) ++i;
         std::size_t end = i;
-        while (end < classes.size() && !IsSpace(classes[end])) ++end;
+        while (end < classes.size() && !IsAsciiWhitespace(classes[end])) ++end;
         if (classes.substr(i, end - i) == name) return true;
         i = end;
     }
@@ -161,12 +145,12 @@ bool DeclaresKeptWhiteSpace(std::string_view declarations)
     for (const std::string_view declaration : SplitTopLevel(declarations, ';')) {
         const std::size_t colon = declaration.find(':');
         if (colon == std::string_view::npos) continue;
-        const std::string_view property = Trimmed(declaration.substr(0, colon));
+        const std::string_view property = StripAsciiWhitespace(declaration.substr(0, colon));
         const bool collapse = EqualsIgnoringCase(property, "white-space-collapse");
         if (!collapse && !EqualsIgnoringCase(property, "white-space")) continue;
-        std::string_view value = Trimmed(declaration.substr(colon + 1));
+        std::string_view value = StripAsciiWhitespace(declaration.substr(colon + 1));
         std::size_t wordEnd = 0;
-        while (wordEnd < value.size() && !IsSpace(value[wordEnd]) && value[wordEnd] != '!') ++wordEnd;
+        while (wordEnd < value.size() && !IsAsciiWhitespace(value[wordEnd]) && value[wordEnd] != '!') ++wordEnd;
         const std::string word = Lower(value.substr(0, wordEnd));
         if (collapse ? (word == "preserve" || word == "preserve-breaks" || word == "break-spaces")
                      : (word == "pre" || word == "pre-wrap" || word == "pre-line" || word == "break-spaces"))
@@ -179,30 +163,7 @@ WhiteSpaceAttributes ReadWhiteSpaceAttributes(std::string_view tag)
 {
     WhiteSpaceAttributes found;
     bool style = false, classes = false, id = false;
-    std::size_t i = 1;
-    while (i < tag.size() && !IsSpace(tag[i]) && tag[i] != '/' && tag[i] != '>') ++i;  // the tag's name
-    while (i < tag.size()) {
-        while (i < tag.size() && (IsSpace(tag[i]) || tag[i] == '/')) ++i;
-        if (i >= tag.size() || tag[i] == '>') break;
-        const std::size_t nameStart = i++;  // '=' here starts a name
-        while (i < tag.size() && !IsSpace(tag[i]) && tag[i] != '/' && tag[i] != '>' && tag[i] != '=') ++i;
-        const std::string_view name = tag.substr(nameStart, i - nameStart);
-        while (i < tag.size() && IsSpace(tag[i])) ++i;
-        std::string_view value;
-        if (i < tag.size() && tag[i] == '=') {
-            ++i;
-            while (i < tag.size() && IsSpace(tag[i])) ++i;
-            if (i < tag.size() && (tag[i] == '"' || tag[i] == '\'')) {
-                std::size_t close = tag.find(tag[i], i + 1);
-                if (close == std::string_view::npos) close = tag.size();
-                value = tag.substr(i + 1, close - i - 1);
-                i = close + 1;
-            } else {
-                const std::size_t start = i;
-                while (i < tag.size() && !IsSpace(tag[i]) && tag[i] != '>') ++i;
-                value = tag.substr(start, i - start);
-            }
-        }
+    ForEachAttribute(tag, [&](std::string_view name, std::string_view value) {
         if (!style && EqualsIgnoringCase(name, "style")) {
             style = true;
             found.style = value;
@@ -213,7 +174,8 @@ WhiteSpaceAttributes ReadWhiteSpaceAttributes(std::string_view tag)
             id = true;
             found.id = value;
         }
-    }
+        return true;
+    });
     return found;
 }
 
@@ -224,7 +186,7 @@ void KeptWhiteSpace::AddStyleSheet(std::string_view sheet)
     while (at < css.size()) {
         const std::size_t stop = css.find_first_of("{};", at);
         if (stop == std::string::npos) break;
-        const std::string_view prelude = Trimmed(std::string_view(css).substr(at, stop - at));
+        const std::string_view prelude = StripAsciiWhitespace(std::string_view(css).substr(at, stop - at));
         if (css[stop] != '{') {  // the end of a group, or a statement such as @import
             at = stop + 1;
             continue;
@@ -238,7 +200,7 @@ void KeptWhiteSpace::AddStyleSheet(std::string_view sheet)
         const std::size_t inside = end - stop - 1 - (css[end - 1] == '}' && end - 1 > stop ? 1 : 0);
         const std::string_view declarations = std::string_view(css).substr(stop + 1, inside);
         if (DeclaresKeptWhiteSpace(declarations))
-            for (const std::string_view selector : SplitTopLevel(prelude, ',')) AddSelector(Trimmed(selector));
+            for (const std::string_view selector : SplitTopLevel(prelude, ',')) AddSelector(StripAsciiWhitespace(selector));
         at = end;
     }
 }
@@ -251,7 +213,7 @@ void KeptWhiteSpace::AddSelector(std::string_view selector)
         const char c = selector[i];
         if (c == '(' || c == '[') ++depth;
         else if ((c == ')' || c == ']') && depth > 0) --depth;
-        else if (depth == 0 && (IsSpace(c) || c == '>' || c == '+' || c == '~')) start = i + 1;
+        else if (depth == 0 && (IsAsciiWhitespace(c) || c == '>' || c == '+' || c == '~')) start = i + 1;
     }
     const std::string_view compound = selector.substr(start);
     if (compound.empty()) return;
@@ -326,9 +288,9 @@ bool KeptWhiteSpace::Keeps(std::string_view name, std::string_view tag) const
     if (!attributes.classes.empty() && !byClass_.empty()) {
         const std::string_view classes = attributes.classes;
         for (std::size_t i = 0; i < classes.size();) {
-            while (i < classes.size() && IsSpace(classes[i])) ++i;
+            while (i < classes.size() && IsAsciiWhitespace(classes[i])) ++i;
             std::size_t end = i;
-            while (end < classes.size() && !IsSpace(classes[end])) ++end;
+            while (end < classes.size() && !IsAsciiWhitespace(classes[end])) ++end;
             if (end > i) {
                 const auto found = byClass_.find(std::string(classes.substr(i, end - i)));
                 if (found != byClass_.end() && anyMatches(found->second)) return true;
