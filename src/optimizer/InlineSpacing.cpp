@@ -376,8 +376,9 @@ std::size_t InlineGapCloser::Close(char* s, std::size_t n, std::string_view elem
     HtmlTokenizer tokens(text);
     Neighbour previous = ElementNeighbour(elementBefore);  // the markup that ends at previousEnd
     std::size_t previousEnd = 0;
-    // A space kept with only end tags and markup drawn as nothing after it
-    // so far: it ends a line, and goes, when a block comes next.
+    // A space kept with only markup drawn as nothing after it so far: it
+    // ends a line, and goes, when a block comes next. An inline element's end
+    // tag keeps it: the page's styles may take the block out of the line.
     std::size_t trailing = kNone;
     for (HtmlToken token = tokens.Next(); token.kind != HtmlToken::Kind::End; token = tokens.Next()) {
         const Neighbour current = TokenNeighbour(token);
@@ -386,7 +387,7 @@ std::size_t InlineGapCloser::Close(char* s, std::size_t n, std::string_view elem
         if (trailing != kNone && trailing >= read && current.dropsBefore && noText) drop(trailing);
         const std::size_t kept = gap(previous, previousEnd, token.begin, current, true);
         if (kept != kNone || !noText) trailing = kept;
-        if (!(current.closes || current.hidden || current.comment)) trailing = kNone;
+        if (!(current.hidden || current.comment)) trailing = kNone;
         See(current.hidden || current.comment || current.opens, current.dropsAfter);
         if (token.kind == HtmlToken::Kind::StartTag || token.kind == HtmlToken::Kind::RawElement)
             SeeStartTag(token.nameText);

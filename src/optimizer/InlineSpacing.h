@@ -26,8 +26,10 @@ public:
     // the tag is not inline, or is just inside an inline block (button). A
     // space also goes when it would fold into a space drawn before it (or a
     // line start) with only elements drawn as nothing, comments and start
-    // tags between, and when it ends a line: only end tags and such elements
-    // between it and a block-level tag. A '>' or '<' that is text is inline
+    // tags between, and when it ends a line: only elements drawn as nothing
+    // and comments between it and a block-level tag (before an inline
+    // element's end tag it stays, as a style sheet may move that block out
+    // of the line). A '>' or '<' that is text is inline
     // content. `elementBefore` and `elementAfter` name the kept elements
     // (empty for none, and for kept comments, whose spaces stay) right before
     // and after the text, so that a space at its edge is judged with them as

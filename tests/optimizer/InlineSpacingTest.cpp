@@ -47,7 +47,7 @@ const SpacingCase kSpacingCases[] = {
     {"OnlyNothingBetweenTwoSpaces", "x <i></i> y",
      "x <i></i> y"},
     {"SvgShapes", "<svg> <g> <path d=x/> <text> <tspan>a</tspan> <tspan>b</tspan> </text> </g> </svg>",
-     "<svg><g><path d=x/><text><tspan>a</tspan> <tspan>b</tspan></text></g></svg>"},
+     "<svg><g><path d=x/><text><tspan>a</tspan> <tspan>b</tspan> </text></g></svg>"},
     {"InsideAButton", "<button> <span>a</span> </button> <button>\n  ok\n</button>",
      "<button><span>a</span></button> <button>ok</button>"},
     {"InlineElementStartsTheBody", "<title>t</title> <span>a</span> <span>b</span>",
@@ -55,6 +55,11 @@ const SpacingCase kSpacingCases[] = {
     // Text next to an inline tag keeps its space; next to a block-level one
     // the space starts or ends a line, where it is not drawn.
     {"TextNextToTags", "a\n<b>b</b>\nc\n", "a <b>b</b> c\n"},
+    // A space inside an inline element stays even before a block: the
+    // page's style sheet may take that block out of the line (a menu shown
+    // on hover), and then the space shows, underlined with a link.
+    {"SpaceEndingAnInlineElementStays", "<li><a href=#t>\n  Table of contents\n</a>\n<div class=picker></div></li>",
+     "<li><a href=#t>Table of contents </a><div class=picker></div></li>"},
     {"TextNextToBlocks", "<p>\n  Hello,\n  <b>world</b>\n</p>\nafter\n<div>x <br> y</div>",
      "<p>Hello, <b>world</b></p>after<div>x<br>y</div>"},
     // A '>' or '<' of the text is text.
