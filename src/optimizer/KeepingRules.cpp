@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <stdexcept>
 
 namespace sveltra {
 namespace {
@@ -35,21 +36,35 @@ public:
     {
     }
 
-    std::string Run(KeepSet keep)
+    // `regions` gives the regions in order (Next() returns a FoundRegion
+    // or nothing at the end). With a `done` hand, it is told of the result
+    // up to the end of a region whenever `step` or more bytes were added
+    // since it was told last: no later step changes those bytes, and the
+    // result never moves (it cannot grow past its first room), so a view of
+    // them stays good while the rest is worked on. Not for joined text.
+    template <typename Regions>
+    std::string Run(Regions& regions, const KeptDoneHand* done = nullptr, std::size_t step = 0)
     {
         // Room for the worst case (every byte a lone line end) so the text
         // never moves; pages that are never written are never touched.
         out_.reserve(2 * bytes_.size() + kSlack);
-        KeptRegionFinder regions(bytes_, keep);
+        fixedRoom_ = done != nullptr;
+        std::size_t told = 0;
         std::size_t at = 0;
         bool midLine = false;
-        while (const auto region = regions.Next()) {
-            if (keepSpacing_) elementAfter_ = InlineGapCloser::ElementOf(RegionStart(region->begin, region->end));
-            FreeStretch(at, region->begin, midLine, true);
+        while (const std::optional<FoundRegion> region = regions.Next()) {
+            const std::size_t begin = region->span.begin;
+            const std::size_t end = region->span.end;
+            if (keepSpacing_) elementAfter_ = InlineGapCloser::ElementOf(RegionStart(begin, end));
+            FreeStretch(at, begin, midLine, true);
             elementBefore_ = elementAfter_;
-            CopyRegion(region->begin, region->end, regions.LastRawText());
-            at = region->end;
+            CopyRegion(begin, end, region->rawText);
+            at = end;
             midLine = true;
+            if (done != nullptr && written_ - told >= std::max<std::size_t>(step, 1)) {
+                told = written_;
+                (*done)(std::string_view(out_.data(), written_));
+            }
         }
         elementAfter_ = {};
         FreeStretch(at, bytes_.size(), midLine, false);
@@ -252,6 +267,9 @@ private:
     // slice at a time, so only pages about to be written are touched.
     char* Room(std::size_t bytes)
     {
+        // Told views of the result must not dangle; the first room covers
+        // the worst case, so this never happens.
+        if (fixedRoom_ && out_.capacity() - written_ < bytes) throw std::length_error("result outgrew its room");
         if (out_.size() - written_ < bytes)
             out_.resize(std::max(std::min(out_.size() + kSlice, out_.capacity()), written_ + bytes));
         return out_.data() + written_;
@@ -262,6 +280,7 @@ private:
     bool joinAtSplit_;
     bool keepSpacing_;
     bool regionLf_;
+    bool fixedRoom_ = false;
     InlineGapCloser gaps_;
     // The kept elements around the stretch being worked on, with spacing.
     std::string_view elementBefore_, elementAfter_;
@@ -269,11 +288,34 @@ private:
     std::size_t written_ = 0;
 };
 
+// The finder's regions one at a time, each with its raw text's span.
+class FinderRegions {
+public:
+    FinderRegions(std::string_view bytes, KeepSet keep) : finder_(bytes, keep) {}
+    std::optional<FoundRegion> Next()
+    {
+        const std::optional<KeptRegion> region = finder_.Next();
+        if (!region) return std::nullopt;
+        return FoundRegion{*region, finder_.LastRawText()};
+    }
+
+private:
+    KeptRegionFinder finder_;
+};
+
 } // namespace
 
 std::string OptimizeBytesKeeping(std::string_view bytes, ActionFlags flags, KeepSet keep)
 {
-    return KeepingPass(bytes, flags, keep.Has(KeptKind::Spacing)).Run(keep);
+    FinderRegions regions(bytes, keep);
+    return KeepingPass(bytes, flags, keep.Has(KeptKind::Spacing)).Run(regions);
+}
+
+std::string OptimizeBytesKeepingFed(std::string_view bytes, ActionFlags flags, KeepSet keep, bool regionLf,
+                                    KeptRegionFeed& regions, std::size_t step, const KeptDoneHand& done)
+{
+    if (flags.Return) throw std::invalid_argument("joined text is only done whole");
+    return KeepingPass(bytes, flags, keep.Has(KeptKind::Spacing), regionLf).Run(regions, &done, step);
 }
 
 std::string OptimizeTextKeeping(std::string_view text, ActionFlags flags, KeepSet keep, LineEnds ends)
@@ -291,7 +333,8 @@ std::string OptimizeTextKeeping(std::string_view text, ActionFlags flags, KeepSe
         // one, so fitting the line ends gives the same bytes.
         const LineEndFacts facts = LineEndFactsOf(bytes, ends);
         const bool regionLf = facts.style == LineEndStyle::Lf;
-        std::string result = KeepingPass(bytes, flags, keep.Has(KeptKind::Spacing), regionLf).Run(keep);
+        FinderRegions regions(bytes, keep);
+        std::string result = KeepingPass(bytes, flags, keep.Has(KeptKind::Spacing), regionLf).Run(regions);
         FitLineEnds(result, facts, flags.Return);
         return result;
     });

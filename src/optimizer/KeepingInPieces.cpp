@@ -1,0 +1,238 @@
+#include "optimizer/KeepingInPieces.h"
+
+#include "optimizer/KeepingRules.h"
+#include "optimizer/KeptRegions.h"
+#include "optimizer/MarkedEncodings.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace sveltra {
+namespace {
+
+// Raised in the shaper's work to end it once the work as a whole is given up.
+struct Stopped {};
+
+// Batches the finder may be ahead of the shaper: enough that neither waits
+// for the other's pace to even out, few enough that a page of tiny regions
+// holds little.
+constexpr std::size_t kBatchesAhead = 8;
+
+// The finder and the shaper of one text, and what they hand each other.
+// Everything under `mutex_` is shared; each thread's own parts are named
+// below. Both helpers end at their next hand-over once `stopping_` is set,
+// and the destructor sets it and joins them, so leaving the caller's frame
+// in any way leaves no thread behind.
+class Pipeline final : private KeptRegionFeed {
+public:
+    Pipeline(std::string_view text, ActionFlags flags, KeepSet keep, bool regionLf, KeepingPieceSizes sizes)
+        : text_(text), flags_(flags), keep_(keep), regionLf_(regionLf), sizes_(sizes)
+    {
+    }
+    ~Pipeline() { StopAndJoin(); }
+    Pipeline(const Pipeline&) = delete;
+    Pipeline& operator=(const Pipeline&) = delete;
+
+    // Starts both helpers; false, with none left running, when the system
+    // gives no threads.
+    bool Start()
+    {
+        try {
+            finder_ = std::thread([this] { FindRegions(); });
+            shaper_ = std::thread([this] { Shape(); });
+        } catch (const std::system_error&) {
+            StopAndJoin();
+            return false;
+        }
+        return true;
+    }
+
+    // The caller's: the result's bytes done since the last call, waited for;
+    // empty once the whole result was given. Raises a helper's failure.
+    std::string_view NextDone()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return failure_ || shaped_ || done_.size() > given_; });
+        if (failure_) std::rethrow_exception(failure_);
+        const std::string_view more = done_.substr(given_);
+        given_ = done_.size();
+        return more;
+    }
+
+private:
+    // The finder's thread.
+    void FindRegions()
+    {
+        try {
+            KeptRegionFinder finder(text_, keep_);
+            std::vector<FoundRegion> batch;
+            std::size_t handedAt = 0;
+            while (const std::optional<KeptRegion> region = finder.Next()) {
+                batch.push_back({*region, finder.LastRawText()});
+                if (batch.size() >= sizes_.batch || region->end - handedAt >= sizes_.batchBytes) {
+                    handedAt = region->end;
+                    if (!Hand(std::exchange(batch, {}), false)) return;
+                }
+            }
+            Hand(std::move(batch), true);
+        } catch (...) {
+            Fail(std::current_exception());
+        }
+    }
+
+    // Queues a batch once there is room; false when the work was given up.
+    bool Hand(std::vector<FoundRegion> batch, bool last)
+    {
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return stopping_ || batches_.size() < kBatchesAhead; });
+            if (stopping_) return false;
+            if (!batch.empty()) batches_.push_back(std::move(batch));
+            found_ = last;
+        }
+        changed_.notify_all();
+        return true;
+    }
+
+    // The shaper's thread.
+    void Shape()
+    {
+        try {
+            std::string result = OptimizeBytesKeepingFed(text_, flags_, keep_, regionLf_, *this, sizes_.piece,
+                                                         [this](std::string_view done) { Tell(done, false); });
+            // A move keeps the bytes where they are, so views told before stay good.
+            result_ = std::move(result);
+            Tell(result_, true);
+        } catch (const Stopped&) {
+            // Given up by the caller or after the finder's failure.
+        } catch (...) {
+            Fail(std::current_exception());
+        }
+    }
+
+    // The shaper's: the next region, waited for.
+    std::optional<FoundRegion> Next() override
+    {
+        if (next_ == current_.size()) {
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [this] { return stopping_ || found_ || !batches_.empty(); });
+                if (stopping_) throw Stopped{};
+                if (batches_.empty()) return std::nullopt;
+                current_ = std::move(batches_.front());
+                batches_.pop_front();
+            }
+            changed_.notify_all(); // room for the finder
+            next_ = 0;
+        }
+        return current_[next_++];
+    }
+
+    // The shaper's: the result up to `done` is final.
+    void Tell(std::string_view done, bool last)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) throw Stopped{};
+            done_ = done;
+            shaped_ = last;
+        }
+        changed_.notify_all();
+    }
+
+    // Either helper's: the first failure is the one raised to the caller.
+    void Fail(std::exception_ptr failure)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            if (!failure_) failure_ = std::move(failure);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+    }
+
+    void StopAndJoin()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        if (finder_.joinable()) finder_.join();
+        if (shaper_.joinable()) shaper_.join();
+    }
+
+    // Set before the helpers start; read by all.
+    const std::string_view text_;
+    const ActionFlags flags_;
+    const KeepSet keep_;
+    const bool regionLf_;
+    const KeepingPieceSizes sizes_;
+
+    std::mutex mutex_;
+    std::condition_variable changed_; // any of the shared parts changed
+    std::deque<std::vector<FoundRegion>> batches_;
+    bool found_ = false;    // the last batch is queued
+    bool stopping_ = false; // the work was given up or failed
+    std::exception_ptr failure_;
+    std::string_view done_; // the start of the shaper's result that is final
+    bool shaped_ = false;   // done_ is the whole result
+
+    // The shaper's own: the batch it takes regions from, and its result
+    // once finished (the caller reads only the bytes told through done_).
+    std::vector<FoundRegion> current_;
+    std::size_t next_ = 0;
+    std::string result_;
+    // The caller's own: how much of done_ it was given.
+    std::size_t given_ = 0;
+
+    std::thread finder_;
+    std::thread shaper_;
+};
+
+} // namespace
+
+void OptimizeTextKeepingInPieces(PieceInput& input, ActionFlags flags, KeepSet keep, const PieceSink& sink,
+                                 LineEnds ends, KeepingPieceSizes sizes)
+{
+    std::string text(static_cast<std::size_t>(input.Size()), '\0');
+    input.ReadAt(0, text.data(), text.size());
+    // The text is gone before a whole result is handed on.
+    const auto whole = [&] {
+        const std::string result = OptimizeTextKeeping(text, flags, keep, ends);
+        std::string().swap(text);
+        sink(result);
+    };
+    if (flags.Return || text.size() <= sizes.piece || FindMarkedLayout(std::string_view(text).substr(0, 4)))
+        return whole();
+
+    // As OptimizeTextKeeping: where every CR LF of the result becomes LF,
+    // the regions' line ends are written as LF at once.
+    std::optional<LineEndFitter> fitter;
+    bool regionLf = false;
+    if (ends != LineEnds::Crlf) {
+        const LineEndFacts facts = LineEndFactsOf(text, ends);
+        regionLf = facts.style == LineEndStyle::Lf;
+        fitter.emplace(facts, sink);
+    }
+    Pipeline pipeline(text, flags, keep, regionLf, sizes);
+    if (!pipeline.Start()) return whole();
+    for (std::string_view more; !(more = pipeline.NextDone()).empty();) {
+        if (fitter)
+            fitter->Piece(more);
+        else
+            sink(more);
+    }
+    if (fitter) fitter->Finish();
+}
+
+} // namespace sveltra
