@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -204,12 +205,15 @@ private:
 void OptimizeTextKeepingInPieces(PieceInput& input, ActionFlags flags, KeepSet keep, const PieceSink& sink,
                                  LineEnds ends, KeepingPieceSizes sizes)
 {
-    std::string text(static_cast<std::size_t>(input.Size()), '\0');
-    input.ReadAt(0, text.data(), text.size());
+    // Not cleared first: the read fills it.
+    const auto size = static_cast<std::size_t>(input.Size());
+    std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(size);
+    input.ReadAt(0, bytes.get(), size);
+    const std::string_view text(bytes.get(), size);
     // The text is gone before a whole result is handed on.
     const auto whole = [&] {
         const std::string result = OptimizeTextKeeping(text, flags, keep, ends);
-        std::string().swap(text);
+        bytes.reset();
         sink(result);
     };
     if (flags.Return || text.size() <= sizes.piece || FindMarkedLayout(std::string_view(text).substr(0, 4)))
@@ -226,11 +230,17 @@ void OptimizeTextKeepingInPieces(PieceInput& input, ActionFlags flags, KeepSet k
     }
     Pipeline pipeline(text, flags, keep, regionLf, sizes);
     if (!pipeline.Start()) return whole();
+    // What was done while this thread waited (more when the machine is busy)
+    // goes on in pieces of the usual size, which the fitter copies.
+    const std::size_t step = std::max<std::size_t>(sizes.piece, 1);
     for (std::string_view more; !(more = pipeline.NextDone()).empty();) {
-        if (fitter)
-            fitter->Piece(more);
-        else
-            sink(more);
+        for (; !more.empty(); more.remove_prefix(std::min(step, more.size()))) {
+            const std::string_view piece = more.substr(0, step);
+            if (fitter)
+                fitter->Piece(piece);
+            else
+                sink(piece);
+        }
     }
     if (fitter) fitter->Finish();
 }
