@@ -27,6 +27,10 @@ struct Stopped {};
 // for the other's pace to even out, few enough that a page of tiny regions
 // holds little.
 constexpr std::size_t kBatchesAhead = 8;
+// Strings the result is written in, taken in turn: one being written, one
+// being handed on, one waiting. They are used again rather than made anew,
+// as fresh memory costs about as much to touch first as the shaping itself.
+constexpr std::size_t kResultStrings = 3;
 
 // The finder and the shaper of one text, and what they hand each other.
 // Everything under `mutex_` is shared; each thread's own parts are named
@@ -57,16 +61,27 @@ public:
         return true;
     }
 
-    // The caller's: the result's bytes done since the last call, waited for;
-    // empty once the whole result was given. Raises a helper's failure.
-    std::string_view NextDone()
+    // The caller's: the next part of the result, waited for; nothing once
+    // the whole result was given. Raises a helper's failure.
+    std::optional<std::string> NextDone()
     {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return failure_ || shaped_ || done_.size() > given_; });
+        changed_.wait(lock, [this] { return failure_ || shaped_ || !done_.empty(); });
         if (failure_) std::rethrow_exception(failure_);
-        const std::string_view more = done_.substr(given_);
-        given_ = done_.size();
-        return more;
+        if (done_.empty()) return std::nullopt;
+        std::string part = std::move(done_.front());
+        done_.pop_front();
+        return part;
+    }
+
+    // The caller's: a part it has handed on, for the shaper to write in again.
+    void GiveBack(std::string part)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            spare_.push_back(std::move(part));
+        }
+        changed_.notify_all();
     }
 
 private:
@@ -108,11 +123,14 @@ private:
     void Shape()
     {
         try {
-            std::string result = OptimizeBytesKeepingFed(text_, flags_, keep_, regionLf_, *this, sizes_.piece,
-                                                         [this](std::string_view done) { Tell(done, false); });
-            // A move keeps the bytes where they are, so views told before stay good.
-            result_ = std::move(result);
-            Tell(result_, true);
+            std::string rest = OptimizeBytesKeepingFed(text_, flags_, keep_, regionLf_, *this, sizes_.piece,
+                                                       [this](std::string done) { return Swap(std::move(done)); });
+            {
+                std::lock_guard lock(mutex_);
+                done_.push_back(std::move(rest));
+                shaped_ = true;
+            }
+            changed_.notify_all();
         } catch (const Stopped&) {
             // Given up by the caller or after the finder's failure.
         } catch (...) {
@@ -138,16 +156,26 @@ private:
         return current_[next_++];
     }
 
-    // The shaper's: the result up to `done` is final.
-    void Tell(std::string_view done, bool last)
+    // The shaper's: queues a part that is done and takes a string to write
+    // the rest in, waiting while all of them are in the queue or with the caller.
+    std::string Swap(std::string done)
     {
+        std::string next;
         {
-            std::lock_guard lock(mutex_);
+            std::unique_lock lock(mutex_);
             if (stopping_) throw Stopped{};
-            done_ = done;
-            shaped_ = last;
+            done_.push_back(std::move(done));
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return stopping_ || !spare_.empty() || strings_ < kResultStrings; });
+            if (stopping_) throw Stopped{};
+            if (spare_.empty()) {
+                ++strings_;
+            } else {
+                next = std::move(spare_.back());
+                spare_.pop_back();
+            }
         }
-        changed_.notify_all();
+        return next;
     }
 
     // Either helper's: the first failure is the one raised to the caller.
@@ -185,16 +213,16 @@ private:
     bool found_ = false;    // the last batch is queued
     bool stopping_ = false; // the work was given up or failed
     std::exception_ptr failure_;
-    std::string_view done_; // the start of the shaper's result that is final
-    bool shaped_ = false;   // done_ is the whole result
+    // Parts of the result, each owned by whoever holds it: queued for the
+    // caller, or handed back for the shaper to write in again.
+    std::deque<std::string> done_;
+    std::vector<std::string> spare_;
+    std::size_t strings_ = 1; // the result's strings made so far
+    bool shaped_ = false;     // the last part is queued
 
-    // The shaper's own: the batch it takes regions from, and its result
-    // once finished (the caller reads only the bytes told through done_).
+    // The shaper's own: the batch it takes regions from.
     std::vector<FoundRegion> current_;
     std::size_t next_ = 0;
-    std::string result_;
-    // The caller's own: how much of done_ it was given.
-    std::size_t given_ = 0;
 
     std::thread finder_;
     std::thread shaper_;
@@ -230,17 +258,18 @@ void OptimizeTextKeepingInPieces(PieceInput& input, ActionFlags flags, KeepSet k
     }
     Pipeline pipeline(text, flags, keep, regionLf, sizes);
     if (!pipeline.Start()) return whole();
-    // What was done while this thread waited (more when the machine is busy)
-    // goes on in pieces of the usual size, which the fitter copies.
+    // A part can be long (a text with few regions); it goes on in pieces of
+    // the usual size, which the fitter copies.
     const std::size_t step = std::max<std::size_t>(sizes.piece, 1);
-    for (std::string_view more; !(more = pipeline.NextDone()).empty();) {
-        for (; !more.empty(); more.remove_prefix(std::min(step, more.size()))) {
+    while (std::optional<std::string> part = pipeline.NextDone()) {
+        for (std::string_view more = *part; !more.empty(); more.remove_prefix(std::min(step, more.size()))) {
             const std::string_view piece = more.substr(0, step);
             if (fitter)
                 fitter->Piece(piece);
             else
                 sink(piece);
         }
+        pipeline.GiveBack(std::move(*part));
     }
     if (fitter) fitter->Finish();
 }

@@ -29,10 +29,13 @@ struct KeepingPieceSizes {
 //   in batches; it touches the text, its own batch and, under the lock, the
 //   queue of batches;
 // - a second helper shapes the free text and copies the regions into the
-//   result as they come (KeepingRules.h), telling of the result's start
-//   once it is done; it alone writes the result, and only past what it told;
-// - this thread (the caller's) waits for done bytes and hands them to
-//   `sink`, fitting line ends other than CR LF piece by piece.
+//   result as they come (KeepingRules.h); each part of a piece's size or
+//   more that is done (it ends with a region) is queued for the caller, and
+//   the rest is written in a string the caller gave back (three at most, so
+//   memory is touched once); a string belongs to whoever holds it;
+// - this thread (the caller's) takes the parts in order, hands them to
+//   `sink`, fitting line ends other than CR LF piece by piece, and gives
+//   each string back.
 // Whatever ends the work (the sink or a helper raising) stops both helpers at
 // their next hand-over; they are joined before this returns or raises, and
 // the first failure is raised here. With join, a UTF-16 or UTF-32 text, a

@@ -37,19 +37,17 @@ public:
     }
 
     // `regions` gives the regions in order (Next() returns a FoundRegion
-    // or nothing at the end). With a `done` hand, it is told of the result
-    // up to the end of a region whenever `step` or more bytes were added
-    // since it was told last: no later step changes those bytes, and the
-    // result never moves (it cannot grow past its first room), so a view of
-    // them stays good while the rest is worked on. Not for joined text.
+    // or nothing at the end). With a `done` hand, the result up to the end
+    // of a region goes to it whenever it holds `step` or more bytes (no later
+    // step changes them), and the rest is written in the string it gives
+    // back; what is returned is then only what follows the last bytes handed
+    // over. Not for joined text.
     template <typename Regions>
     std::string Run(Regions& regions, const KeptDoneHand* done = nullptr, std::size_t step = 0)
     {
         // Room for the worst case (every byte a lone line end) so the text
         // never moves; pages that are never written are never touched.
         out_.reserve(2 * bytes_.size() + kSlack);
-        fixedRoom_ = done != nullptr;
-        std::size_t told = 0;
         std::size_t at = 0;
         bool midLine = false;
         while (const std::optional<FoundRegion> region = regions.Next()) {
@@ -61,9 +59,12 @@ public:
             CopyRegion(begin, end, region->rawText);
             at = end;
             midLine = true;
-            if (done != nullptr && written_ - told >= std::max<std::size_t>(step, 1)) {
-                told = written_;
-                (*done)(std::string_view(out_.data(), written_));
+            if (done != nullptr && written_ >= std::max<std::size_t>(step, 1)) {
+                out_.resize(written_);
+                out_ = (*done)(std::move(out_));
+                out_.clear();
+                out_.reserve(2 * (bytes_.size() - at) + kSlack);
+                written_ = 0;
             }
         }
         elementAfter_ = {};
@@ -267,9 +268,6 @@ private:
     // slice at a time, so only pages about to be written are touched.
     char* Room(std::size_t bytes)
     {
-        // Told views of the result must not dangle; the first room covers
-        // the worst case, so this never happens.
-        if (fixedRoom_ && out_.capacity() - written_ < bytes) throw std::length_error("result outgrew its room");
         if (out_.size() - written_ < bytes)
             out_.resize(std::max(std::min(out_.size() + kSlice, out_.capacity()), written_ + bytes));
         return out_.data() + written_;
@@ -280,7 +278,6 @@ private:
     bool joinAtSplit_;
     bool keepSpacing_;
     bool regionLf_;
-    bool fixedRoom_ = false;
     InlineGapCloser gaps_;
     // The kept elements around the stretch being worked on, with spacing.
     std::string_view elementBefore_, elementAfter_;

@@ -39,17 +39,18 @@ public:
     virtual std::optional<FoundRegion> Next() = 0;
 };
 
-// Told of the part of a result that is done: no later step changes it.
-using KeptDoneHand = std::function<void(std::string_view done)>;
+// Takes a part of a result that is done (no later step changes it) and
+// gives back a string for the rest to be written in: a new one, or one it
+// was handed before and has finished with.
+using KeptDoneHand = std::function<std::string(std::string done)>;
 
 // OptimizeBytesKeeping(bytes, flags, keep), the regions' line ends written as
 // LF with `regionLf` (where every CR LF of the result becomes LF afterwards),
 // for actions without join, with the regions taken from `regions` (they must
-// be the ones a KeptRegionFinder on `bytes` and `keep` gives). While it
-// works, `done` is told of the result's start, at the end of a region, each
-// time `step` or more bytes were added; the view stays good (the result
-// never moves) until the result returned goes, and those bytes are the
-// returned result's. `done` is called on this thread.
+// be the ones a KeptRegionFinder on `bytes` and `keep` gives). The result
+// goes to `done` a part at a time, in order, each part `step` bytes or more
+// and ending with a region, and what is returned is the rest: joined, they
+// are the result. `done` is called on this thread.
 std::string OptimizeBytesKeepingFed(std::string_view bytes, ActionFlags flags, KeepSet keep, bool regionLf,
                                     KeptRegionFeed& regions, std::size_t step, const KeptDoneHand& done);
 
