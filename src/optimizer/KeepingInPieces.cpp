@@ -228,15 +228,47 @@ private:
     std::thread shaper_;
 };
 
+// The whole input, in memory that is not cleared first (the read fills it).
+// From `half` on it is read on a helper thread meanwhile: the copy and the
+// first touch of fresh memory split evenly over two cores. The helper is
+// joined before this returns or raises.
+std::unique_ptr<char[]> ReadWhole(PieceInput& input, std::size_t size, std::size_t half)
+{
+    std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(size);
+    std::exception_ptr secondFailure;
+    std::thread second;
+    if (half < size) {
+        try {
+            second = std::thread([&] {
+                try {
+                    input.ReadAt(half, bytes.get() + half, size - half);
+                } catch (...) {
+                    secondFailure = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            half = size; // no thread to be had: all of it is read here
+        }
+    }
+    std::exception_ptr firstFailure;
+    try {
+        input.ReadAt(0, bytes.get(), half);
+    } catch (...) {
+        firstFailure = std::current_exception();
+    }
+    if (second.joinable()) second.join();
+    if (firstFailure) std::rethrow_exception(firstFailure);
+    if (secondFailure) std::rethrow_exception(secondFailure);
+    return bytes;
+}
+
 } // namespace
 
 void OptimizeTextKeepingInPieces(PieceInput& input, ActionFlags flags, KeepSet keep, const PieceSink& sink,
                                  LineEnds ends, KeepingPieceSizes sizes)
 {
-    // Not cleared first: the read fills it.
     const auto size = static_cast<std::size_t>(input.Size());
-    std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(size);
-    input.ReadAt(0, bytes.get(), size);
+    std::unique_ptr<char[]> bytes = ReadWhole(input, size, size > sizes.piece ? size / 2 : size);
     const std::string_view text(bytes.get(), size);
     // The text is gone before a whole result is handed on.
     const auto whole = [&] {

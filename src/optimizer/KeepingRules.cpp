@@ -60,9 +60,10 @@ public:
             at = end;
             midLine = true;
             if (done != nullptr && written_ >= std::max<std::size_t>(step, 1)) {
+                // A string given back keeps its size: its bytes are written
+                // over, not cleared first.
                 out_.resize(written_);
                 out_ = (*done)(std::move(out_));
-                out_.clear();
                 out_.reserve(2 * (bytes_.size() - at) + kSlack);
                 written_ = 0;
             }
