@@ -24,7 +24,8 @@ struct KeepingPieceSizes {
 
 // Hands the result of OptimizeTextKeeping(text, flags, keep, ends) to `sink`
 // in pieces, in order; joined, they are exactly that result. The text is
-// read whole (regions may run to its end), then three threads overlap:
+// read whole (regions may run to its end; its second half on a helper
+// thread, joined before the rest starts), then three threads overlap:
 // - a helper runs the region finder over the text, handing the regions on
 //   in batches; it touches the text, its own batch and, under the lock, the
 //   queue of batches;

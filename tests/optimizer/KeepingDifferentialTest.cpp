@@ -385,5 +385,30 @@ TEST(KeepingInPieces, SinkRaisingPartWayEndsTheWork)
     }
 }
 
+// An input whose second half cannot be read (it is read on a helper thread).
+class HalfUnreadable : public TextInput {
+public:
+    using TextInput::TextInput;
+    void ReadAt(std::uint64_t offset, char* to, std::size_t size) override
+    {
+        if (offset + size == Size() && offset > 0) throw std::runtime_error("read failed");
+        TextInput::ReadAt(offset, to, size);
+    }
+};
+
+// The helper's failure to read reaches the caller; nothing is handed on.
+TEST(KeepingInPieces, ReadFailureOnTheHelperReachesTheCaller)
+{
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += "<pre>  " + std::to_string(i) + "  </pre>\n  free   text\n";
+    HalfUnreadable input(text);
+    int calls = 0;
+    EXPECT_THROW(OptimizeTextKeepingInPieces(
+                     input, FlagsFromMask(15), KeepSet::All(), [&](std::string_view) { ++calls; }, LineEnds::Auto,
+                     {64, 4, 1 << 20}),
+                 std::runtime_error);
+    EXPECT_EQ(calls, 0);
+}
+
 } // namespace
 } // namespace sveltra::test
