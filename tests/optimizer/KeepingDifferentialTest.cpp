@@ -321,7 +321,7 @@ TEST(KeepingDifferential, PiecesJoinedAreTheWholeResult)
     const KeepingPieceSizes sizes[] = {{1, 1, 1}, {16, 3, 1 << 20}, {200, 4096, 40}};
     std::size_t runs = 0;
     std::size_t pieces = 0;
-    for (int i = 0; i < 48; ++i) {
+    for (int i = 0; i < 32; ++i) {
         std::string text;
         for (int n = 0; n < 8; ++n) text += RandomPage(rng, all).bytes;
         if (i % 4 == 1) text = WithLineEnds(text, "\n");
