@@ -5,6 +5,7 @@
 #include "files/FolderBeneath.h"
 #include "files/FolderListing.h"
 #include "files/FolderTree.h"
+#include "optimizer/KeepingInPieces.h"
 #include "optimizer/KeepingRules.h"
 #include "cli/MaskCheck.h"
 #include "optimizer/OptimizeBatch.h"
@@ -41,12 +42,16 @@ std::string JoinRelative(const std::string& folder, const std::string& name)
     return folder.empty() ? name : folder + "/" + name;
 }
 
-// Kept regions need the whole text; the plain rules go piece by piece.
+// The plain rules go piece by piece; kept regions need the whole text in
+// memory, but their result too is handed on as it is done.
 PieceOptimizer InPiecesFor(const Options& options)
 {
-    if (!options.keep.Empty()) return {};
-    return [flags = options.flags, ends = options.lineEnds](PieceInput& file, const PieceSink& sink) {
-        OptimizeTextInPieces(file, flags, sink, ends);
+    return [flags = options.flags, keep = options.keep, ends = options.lineEnds](PieceInput& file,
+                                                                                 const PieceSink& sink) {
+        if (keep.Empty())
+            OptimizeTextInPieces(file, flags, sink, ends);
+        else
+            OptimizeTextKeepingInPieces(file, flags, keep, sink, ends);
     };
 }
 
@@ -204,17 +209,14 @@ private:
     {
         // A large regular file goes through a piece at a time, as in place;
         // the pieces are written as they come.
-        if (options_.keep.Empty() && !options_.check) {
+        if (!options_.check) {
             if (const auto file = RegularFileInput(in_, BatchOptimizer::kInPiecesFrom)) {
                 std::uint64_t written = 0;
                 try {
-                    OptimizeTextInPieces(
-                        *file, options_.flags,
-                        [&](std::string_view piece) {
-                            if (!WriteStream(out_, piece)) throw EWriteError();
-                            written += piece.size();
-                        },
-                        options_.lineEnds);
+                    InPiecesFor(options_)(*file, [&](std::string_view piece) {
+                        if (!WriteStream(out_, piece)) throw EWriteError();
+                        written += piece.size();
+                    });
                 } catch (const std::exception& e) {
                     return Fail("-", e);
                 }

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <stdexcept>
 
 namespace sveltra {
 namespace {
@@ -35,21 +36,37 @@ public:
     {
     }
 
-    std::string Run(KeepSet keep)
+    // `regions` gives the regions in order (Next() returns a FoundRegion
+    // or nothing at the end). With a `done` hand, the result up to the end
+    // of a region goes to it whenever it holds `step` or more bytes (no later
+    // step changes them), and the rest is written in the string it gives
+    // back; what is returned is then only what follows the last bytes handed
+    // over. Not for joined text.
+    template <typename Regions>
+    std::string Run(Regions& regions, const KeptDoneHand* done = nullptr, std::size_t step = 0)
     {
         // Room for the worst case (every byte a lone line end) so the text
         // never moves; pages that are never written are never touched.
         out_.reserve(2 * bytes_.size() + kSlack);
-        KeptRegionFinder regions(bytes_, keep);
         std::size_t at = 0;
         bool midLine = false;
-        while (const auto region = regions.Next()) {
-            if (keepSpacing_) elementAfter_ = InlineGapCloser::ElementOf(RegionStart(region->begin, region->end));
-            FreeStretch(at, region->begin, midLine, true);
+        while (const std::optional<FoundRegion> region = regions.Next()) {
+            const std::size_t begin = region->span.begin;
+            const std::size_t end = region->span.end;
+            if (keepSpacing_) elementAfter_ = InlineGapCloser::ElementOf(RegionStart(begin, end));
+            FreeStretch(at, begin, midLine, true);
             elementBefore_ = elementAfter_;
-            CopyRegion(region->begin, region->end, regions.LastRawText());
-            at = region->end;
+            CopyRegion(begin, end, region->rawText);
+            at = end;
             midLine = true;
+            if (done != nullptr && written_ >= std::max<std::size_t>(step, 1)) {
+                // A string given back keeps its size: its bytes are written
+                // over, not cleared first.
+                out_.resize(written_);
+                out_ = (*done)(std::move(out_));
+                out_.reserve(2 * (bytes_.size() - at) + kSlack);
+                written_ = 0;
+            }
         }
         elementAfter_ = {};
         FreeStretch(at, bytes_.size(), midLine, false);
@@ -269,11 +286,34 @@ private:
     std::size_t written_ = 0;
 };
 
+// The finder's regions one at a time, each with its raw text's span.
+class FinderRegions {
+public:
+    FinderRegions(std::string_view bytes, KeepSet keep) : finder_(bytes, keep) {}
+    std::optional<FoundRegion> Next()
+    {
+        const std::optional<KeptRegion> region = finder_.Next();
+        if (!region) return std::nullopt;
+        return FoundRegion{*region, finder_.LastRawText()};
+    }
+
+private:
+    KeptRegionFinder finder_;
+};
+
 } // namespace
 
 std::string OptimizeBytesKeeping(std::string_view bytes, ActionFlags flags, KeepSet keep)
 {
-    return KeepingPass(bytes, flags, keep.Has(KeptKind::Spacing)).Run(keep);
+    FinderRegions regions(bytes, keep);
+    return KeepingPass(bytes, flags, keep.Has(KeptKind::Spacing)).Run(regions);
+}
+
+std::string OptimizeBytesKeepingFed(std::string_view bytes, ActionFlags flags, KeepSet keep, bool regionLf,
+                                    KeptRegionFeed& regions, std::size_t step, const KeptDoneHand& done)
+{
+    if (flags.Return) throw std::invalid_argument("joined text is only done whole");
+    return KeepingPass(bytes, flags, keep.Has(KeptKind::Spacing), regionLf).Run(regions, &done, step);
 }
 
 std::string OptimizeTextKeeping(std::string_view text, ActionFlags flags, KeepSet keep, LineEnds ends)
@@ -291,7 +331,8 @@ std::string OptimizeTextKeeping(std::string_view text, ActionFlags flags, KeepSe
         // one, so fitting the line ends gives the same bytes.
         const LineEndFacts facts = LineEndFactsOf(bytes, ends);
         const bool regionLf = facts.style == LineEndStyle::Lf;
-        std::string result = KeepingPass(bytes, flags, keep.Has(KeptKind::Spacing), regionLf).Run(keep);
+        FinderRegions regions(bytes, keep);
+        std::string result = KeepingPass(bytes, flags, keep.Has(KeptKind::Spacing), regionLf).Run(regions);
         FitLineEnds(result, facts, flags.Return);
         return result;
     });

@@ -625,73 +625,120 @@ std::string HtmlLike(std::size_t size)
     return text;
 }
 
+// HtmlLike with regions that --keep keeps among its rows: preformatted
+// text, scripts and conditional comments, each with blanks the rules would
+// otherwise take.
+std::string HtmlLikeKept(std::size_t size)
+{
+    std::string block;
+    for (int i = 0; block.size() < 64 * 1024; ++i) {
+        const std::string n = std::to_string(i);
+        block += "  <div class=\"row\">\t<p>  item " + n + "  </p>   <!-- note " + n + " -->\n\n";
+        if (i % 3 == 0) block += "  <pre>  kept   " + n + "\n\n   lines  </pre>  \n";
+        if (i % 7 == 0) block += "  <script>\n   var a  =  " + n + ";\n\n  </script>  \n";
+        if (i % 11 == 0) block += "<!--[if IE]>  <p>  old  </p>\n\n<![endif]-->\n";
+        block += "  </div>\n";
+    }
+    std::string text;
+    text.reserve(size + block.size());
+    while (text.size() < size) text += block;
+    return text;
+}
+
 // What the program makes of `old`, from a run on a copy.
-std::string Optimized(const std::string& old)
+std::string Optimized(const std::string& old, std::vector<std::string> args = {})
 {
     TempTree ref;
     ref.write("page.htm", old);
-    EXPECT_EQ(RunCli({ref.path("page.htm")}).status, 0);
+    args.push_back(ref.path("page.htm"));
+    EXPECT_EQ(RunCli(args).status, 0);
     return ref.read("page.htm");
+}
+
+// The same page with CR LF line ends and no line end after its last line.
+std::string CrLfWithoutLastLineEnd(const std::string& page)
+{
+    std::string crLf;
+    for (const char c : page) crLf += c == '\n' ? "\r\n" : std::string(1, c);
+    crLf.resize(crLf.size() - 2);
+    return crLf;
 }
 
 // A large file is read, optimized and written a piece at a time, in place
 // and on standard input; a comment open across a cut between pieces, and
 // one never closed, go as they do in the whole text (which the program works
-// on when standard input is a pipe).
+// on when standard input is a pipe). So do kept regions, among them one
+// longer than a piece and one left open at the end.
 TEST(CliProgram, LargeFileInPiecesGetsTheBytesOfTheWholeText)
 {
     std::string old = HtmlLike(3'900'000) + " \t <!-- a comment across the cut\n";
     while (old.size() < 4'400'000) old += "  still   inside \t the comment\n\n";
     old += "-->\n" + HtmlLike(6'000'000) + "<!-- never closed\n  tail  \n";
-    // The same page with CR LF line ends and no line end after its last line.
-    std::string crLf;
-    for (const char c : old) crLf += c == '\n' ? "\r\n" : std::string(1, c);
-    crLf.resize(crLf.size() - 2);
+    const std::string crLf = CrLfWithoutLastLineEnd(old);
+    std::string kept = HtmlLikeKept(3'000'000) + "<pre>  a long one\n";
+    while (kept.size() < 7'500'000) kept += "   kept  \t  line\n\n";
+    kept += "</pre>\n" + HtmlLikeKept(6'000'000) + "<pre>  never closed\n  tail  \n";
+    const std::string keptCrLf = CrLfWithoutLastLineEnd(kept);
     const struct {
         const std::string& page;
         const char* actions;
         const char* ends;
+        const char* keep;
     } cases[] = {
-        {old, "trim,spaces,comments,empty", "auto"}, {old, "comments", "auto"},
-        {old, "comments,empty", "crlf"},             {old, "spaces", "lf"},
-        {old, "trim,spaces,comments,empty,join", "auto"}, {crLf, "trim,spaces,comments,empty", "auto"},
-        {crLf, "comments,empty", "lf"},
+        {old, "trim,spaces,comments,empty", "auto", ""}, {old, "comments", "auto", ""},
+        {old, "comments,empty", "crlf", ""},             {old, "spaces", "lf", ""},
+        {old, "trim,spaces,comments,empty,join", "auto", ""}, {crLf, "trim,spaces,comments,empty", "auto", ""},
+        {crLf, "comments,empty", "lf", ""},
+        {kept, "trim,spaces,comments,empty", "auto", "all"}, {kept, "trim,spaces,comments,empty", "crlf", "all"},
+        {kept, "trim,spaces,comments,empty,join", "auto", "all"}, {keptCrLf, "trim,spaces,comments,empty", "auto", "all"},
+        {keptCrLf, "comments,empty", "lf", "pre,conditional"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.actions) + " " + c.ends + (&c.page == &old ? "" : " CR LF"));
-        const Outcome whole = RunCommand(
-            {"sh", "-c", "cat | \"$0\" --actions \"$1\" --line-ends \"$2\" -", SVELTRA_CLI_PATH, c.actions, c.ends},
-            c.page);
+        const std::string pageName = &c.page == &old ? "" : &c.page == &crLf ? " CR LF" : &c.page == &kept ? " kept" : " kept CR LF";
+        SCOPED_TRACE(std::string(c.actions) + " " + c.ends + " keep " + c.keep + pageName);
+        std::vector<std::string> args = {"--actions", c.actions, "--line-ends", c.ends};
+        if (*c.keep != '\0') args.insert(args.end(), {"--keep", c.keep});
+        std::vector<std::string> piped = {"sh", "-c", "cat | \"$0\" \"$@\" -", SVELTRA_CLI_PATH};
+        piped.insert(piped.end(), args.begin(), args.end());
+        const Outcome whole = RunCommand(piped, c.page);
         ASSERT_EQ(whole.status, 0);
         ASSERT_NE(whole.out, c.page);
         if (std::string_view(c.ends) != "crlf") {
             EXPECT_LT(whole.out.size(), c.page.size());
         }
 
-        const Outcome streamed = RunCli({"--actions", c.actions, "--line-ends", c.ends, "-"}, c.page); // a regular file
+        args.push_back("-");
+        const Outcome streamed = RunCli(args, c.page); // a regular file
         EXPECT_EQ(streamed.status, 0);
         EXPECT_TRUE(streamed.out == whole.out);
 
         TempTree t;
         t.write("big.htm", c.page);
-        ASSERT_EQ(RunCli({"--actions", c.actions, "--line-ends", c.ends, t.path("big.htm")}).status, 0);
+        args.back() = t.path("big.htm");
+        ASSERT_EQ(RunCli(args).status, 0);
         EXPECT_TRUE(t.read("big.htm") == whole.out);
     }
 }
 
 // A write that fails after the first pieces (here the file-size limit, as a
-// full disk would) leaves the file as it was and nothing beside it.
+// full disk would) leaves the file as it was and nothing beside it, with the
+// plain rules and with kept regions.
 TEST(CliProgram, LargeFileFailingPartWayKeepsItsBytes)
 {
-    TempTree t;
-    const std::string old = HtmlLike(12'000'000);
-    t.write("big.htm", old);
-    const Outcome r =
-        RunCommand({"bash", "-c", "ulimit -f 6000 && exec \"$0\" \"$@\"", SVELTRA_CLI_PATH, t.path("big.htm")});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "sveltra-cli: " + t.path("big.htm") + ": Stream write error.\n");
-    EXPECT_TRUE(t.read("big.htm") == old);
-    EXPECT_EQ(Entries(t.root()), std::vector<std::string>{"big.htm"});
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "--keep all" : "plain rules");
+        TempTree t;
+        const std::string old = keep ? HtmlLikeKept(12'000'000) : HtmlLike(12'000'000);
+        t.write("big.htm", old);
+        std::vector<std::string> command = {"bash", "-c", "ulimit -f 6000 && exec \"$0\" \"$@\"", SVELTRA_CLI_PATH};
+        if (keep) command.insert(command.end(), {"--keep", "all"});
+        command.push_back(t.path("big.htm"));
+        const Outcome r = RunCommand(command);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "sveltra-cli: " + t.path("big.htm") + ": Stream write error.\n");
+        EXPECT_TRUE(t.read("big.htm") == old);
+        EXPECT_EQ(Entries(t.root()), std::vector<std::string>{"big.htm"});
+    }
 }
 
 // A rewrite in place that fails part-way (the new bytes, written with CR LF
@@ -712,26 +759,37 @@ TEST(CliProgram, FailedRewriteInPlacePutsTheOldBytesBack)
     EXPECT_EQ(Entries(t.root()), (std::vector<std::string>{"page.htm", "second.txt"}));
 }
 
+// The plain rules and the kept regions' (whose helper threads are killed
+// with the rest) alike.
 TEST(CliProgram, KilledWhileSavingALargeFileLeavesItOldOrNewAndNothingElse)
 {
-    TempTree t;
-    const std::string old = HtmlLike(100'000'000);
-    const std::string optimized = Optimized(old);
-    ASSERT_NE(optimized, old);
-    ASSERT_GT(optimized.size(), 0u);
+    const struct {
+        std::string old;
+        std::vector<std::string> args;
+    } setups[] = {{HtmlLike(100'000'000), {}}, {HtmlLikeKept(40'000'000), {"--keep", "all"}}};
+    for (const auto& setup : setups) {
+        SCOPED_TRACE(setup.args.empty() ? "plain rules" : "--keep all");
+        TempTree t;
+        const std::string& old = setup.old;
+        const std::string optimized = Optimized(old, setup.args);
+        ASSERT_NE(optimized, old);
+        ASSERT_GT(optimized.size(), 0u);
 
-    // From before the first byte is written to after the last, when it is flushed and put in place.
-    for (const std::uint64_t progress : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{optimized.size() / 2},
-                                         std::uint64_t{optimized.size()}}) {
-        SCOPED_TRACE("killed after writing " + std::to_string(progress) + " bytes");
-        t.write("big.htm", old);
-        const pid_t pid = StartCli({t.path("big.htm")});
-        ASSERT_GT(pid, 0);
-        KillAfterWriting(pid, progress);
+        // From before the first byte is written to after the last, when it is flushed and put in place.
+        for (const std::uint64_t progress : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{optimized.size() / 2},
+                                             std::uint64_t{optimized.size()}}) {
+            SCOPED_TRACE("killed after writing " + std::to_string(progress) + " bytes");
+            t.write("big.htm", old);
+            std::vector<std::string> args = setup.args;
+            args.push_back(t.path("big.htm"));
+            const pid_t pid = StartCli(args);
+            ASSERT_GT(pid, 0);
+            KillAfterWriting(pid, progress);
 
-        const std::string now = t.read("big.htm");
-        EXPECT_TRUE(now == old || now == optimized) << "a file of " << now.size() << " bytes, neither old nor new";
-        EXPECT_EQ(Entries(t.root()), std::vector<std::string>{"big.htm"});
+            const std::string now = t.read("big.htm");
+            EXPECT_TRUE(now == old || now == optimized) << "a file of " << now.size() << " bytes, neither old nor new";
+            EXPECT_EQ(Entries(t.root()), std::vector<std::string>{"big.htm"});
+        }
     }
 }
 

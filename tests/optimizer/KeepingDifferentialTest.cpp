@@ -6,6 +6,7 @@
 // part of a marker; comment removal, like the real rules, never reaches
 // across it.
 
+#include "optimizer/KeepingInPieces.h"
 #include "optimizer/KeepingRules.h"
 #include "optimizer/KeptRegions.h"
 #include "LiteralOptimizer.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -285,6 +287,127 @@ TEST(KeepingDifferential, OneKindKeptAndNoneInTheText)
             if (!SameAsLiteral({free, free, {}, {}, {}}, KeepSet().With(kind.kind))) return;
         }
     }
+}
+
+// A text in memory as the input of the piece-by-piece rules.
+class TextInput : public PieceInput {
+public:
+    explicit TextInput(std::string_view text) : text_(text) {}
+    std::uint64_t Size() const override { return text_.size(); }
+    void ReadAt(std::uint64_t offset, char* to, std::size_t size) override
+    {
+        text_.copy(to, size, static_cast<std::size_t>(offset));
+    }
+
+private:
+    std::string_view text_;
+};
+
+// Every line end of `text` (CR LF, lone CR, lone LF) as `end`.
+std::string WithLineEnds(const std::string& text, const std::string& end)
+{
+    return literal::ReplStr(literal::ReplStr(literal::ReplStr(text, "\r\n", "\n"), "\r", "\n"), "\n", end);
+}
+
+// Random pages one after another (so a region left open swallows the rest),
+// in each line-end style, done in pieces of every small size with the
+// regions handed over one, three or a few bytes' worth at a time: joined,
+// the pieces are the whole text's result for each line-end choice.
+TEST(KeepingDifferential, PiecesJoinedAreTheWholeResult)
+{
+    std::vector<const Kind*> all;
+    for (const Kind& kind : Kinds()) all.push_back(&kind);
+    std::mt19937 rng(29);
+    const KeepingPieceSizes sizes[] = {{1, 1, 1}, {16, 3, 1 << 20}, {200, 4096, 40}};
+    std::size_t runs = 0;
+    std::size_t pieces = 0;
+    for (int i = 0; i < 32; ++i) {
+        std::string text;
+        for (int n = 0; n < 8; ++n) text += RandomPage(rng, all).bytes;
+        if (i % 4 == 1) text = WithLineEnds(text, "\n");
+        if (i % 4 == 2) text = WithLineEnds(text, "\r\n");
+        if (i % 4 == 3) text = WithLineEnds(text, "\r");
+        const KeepSet keep = i % 5 == 0 ? KeepSet().With(KeptKind::Pre).With(KeptKind::Script) : KeepSet::All();
+        for (unsigned mask = 0; mask < 32; ++mask) {
+            const ActionFlags flags = FlagsFromMask(mask);
+            if (flags.Return && mask != 31) continue; // joined text comes whole
+            for (const LineEnds ends : {LineEnds::Crlf, LineEnds::Auto, LineEnds::Lf}) {
+                const std::string whole = OptimizeTextKeeping(text, flags, keep, ends);
+                for (const KeepingPieceSizes& size : sizes) {
+                    TextInput input(text);
+                    std::string joined;
+                    OptimizeTextKeepingInPieces(
+                        input, flags, keep,
+                        [&](std::string_view piece) {
+                            joined += piece;
+                            ++pieces;
+                        },
+                        ends, size);
+                    ++runs;
+                    ASSERT_EQ(Notation(joined), Notation(whole))
+                        << "flags " << FlagNames(flags) << ", line ends " << static_cast<int>(ends) << ", pieces of "
+                        << size.piece << ", batches of " << size.batch << "\n  input: " << Notation(text);
+                }
+            }
+        }
+    }
+    // Runs came in several pieces, not whole (one each), as a rule.
+    EXPECT_GT(pieces, runs * 3 / 2);
+}
+
+struct SinkFull : std::runtime_error {
+    SinkFull() : std::runtime_error("sink full") {}
+};
+
+// A sink that raises part-way (its first piece, a later one): the error
+// reaches the caller, nothing is handed on after it, and both helpers end,
+// even the finder that is then far ahead, waiting for room to hand over
+// (else this would hang, or end the program with a thread left joinable).
+TEST(KeepingInPieces, SinkRaisingPartWayEndsTheWork)
+{
+    std::string text;
+    for (int i = 0; i < 3000; ++i) text += "<pre>  " + std::to_string(i) + "  </pre>\n  free   text  <!-- c -->\n\n";
+    for (const int failAt : {1, 2, 40}) {
+        for (const LineEnds ends : {LineEnds::Crlf, LineEnds::Auto}) {
+            SCOPED_TRACE("raising at piece " + std::to_string(failAt) + ", line ends " +
+                         std::to_string(static_cast<int>(ends)));
+            TextInput input(text);
+            int calls = 0;
+            EXPECT_THROW(OptimizeTextKeepingInPieces(
+                             input, FlagsFromMask(15), KeepSet::All(),
+                             [&](std::string_view) {
+                                 if (++calls == failAt) throw SinkFull();
+                             },
+                             ends, {1, 1, 1}),
+                         SinkFull);
+            EXPECT_EQ(calls, failAt);
+        }
+    }
+}
+
+// An input whose second half cannot be read (it is read on a helper thread).
+class HalfUnreadable : public TextInput {
+public:
+    using TextInput::TextInput;
+    void ReadAt(std::uint64_t offset, char* to, std::size_t size) override
+    {
+        if (offset + size == Size() && offset > 0) throw std::runtime_error("read failed");
+        TextInput::ReadAt(offset, to, size);
+    }
+};
+
+// The helper's failure to read reaches the caller; nothing is handed on.
+TEST(KeepingInPieces, ReadFailureOnTheHelperReachesTheCaller)
+{
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += "<pre>  " + std::to_string(i) + "  </pre>\n  free   text\n";
+    HalfUnreadable input(text);
+    int calls = 0;
+    EXPECT_THROW(OptimizeTextKeepingInPieces(
+                     input, FlagsFromMask(15), KeepSet::All(), [&](std::string_view) { ++calls; }, LineEnds::Auto,
+                     {64, 4, 1 << 20}),
+                 std::runtime_error);
+    EXPECT_EQ(calls, 0);
 }
 
 } // namespace
