@@ -5,6 +5,7 @@
 #include "optimizer/LineEnds.h"
 #include "optimizer/LineList.h"
 #include "LiteralOptimizer.h"
+#include "TextInput.h"
 #include "optimizer/OptimizeFile.h"
 #include "optimizer/OptimizeInPieces.h"
 #include "FlagNames.h"
@@ -90,20 +91,6 @@ TEST(Differential, LongerTextsAndProse)
         if (!SameForAllFlags(RandomProse(rng, 300))) return;
     }
 }
-
-// A text in memory as the input of the piece-by-piece rules.
-class TextInput : public PieceInput {
-public:
-    explicit TextInput(std::string_view text) : text_(text) {}
-    std::uint64_t Size() const override { return text_.size(); }
-    void ReadAt(std::uint64_t offset, char* to, std::size_t size) override
-    {
-        text_.copy(to, size, static_cast<std::size_t>(offset));
-    }
-
-private:
-    std::string_view text_;
-};
 
 std::string JoinedPieces(std::string_view text, ActionFlags flags, std::size_t pieceSize, unsigned helpers)
 {

@@ -10,6 +10,7 @@
 #include "optimizer/KeepingRules.h"
 #include "optimizer/KeptRegions.h"
 #include "LiteralOptimizer.h"
+#include "TextInput.h"
 #include "FlagNames.h"
 #include "TestSupport.h"
 
@@ -288,20 +289,6 @@ TEST(KeepingDifferential, OneKindKeptAndNoneInTheText)
         }
     }
 }
-
-// A text in memory as the input of the piece-by-piece rules.
-class TextInput : public PieceInput {
-public:
-    explicit TextInput(std::string_view text) : text_(text) {}
-    std::uint64_t Size() const override { return text_.size(); }
-    void ReadAt(std::uint64_t offset, char* to, std::size_t size) override
-    {
-        text_.copy(to, size, static_cast<std::size_t>(offset));
-    }
-
-private:
-    std::string_view text_;
-};
 
 // Every line end of `text` (CR LF, lone CR, lone LF) as `end`.
 std::string WithLineEnds(const std::string& text, const std::string& end)
