@@ -148,7 +148,8 @@ TEST(ByteScans, RawTextElementsOfEveryNameLength)
     }
     for (const char* name : {"xm", "styles", "titl", "iframes", "scrip", "noembeds", "noframe", "noscripts",
                              "textare"}) {
-        HtmlTokenizer tokens(std::string("<") + name + "><b>");
+        const std::string text = std::string("<") + name + "><b>";  // the walk only views its text
+        HtmlTokenizer tokens(text);
         EXPECT_EQ(tokens.Next().kind, HtmlToken::Kind::StartTag) << name;
     }
     HtmlTokenizer plaintext("<PlainText><b></plaintext><i>");
