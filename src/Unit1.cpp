@@ -12,7 +12,7 @@
 #include "optimizer/OptimizeFile.h"
 #include "optimizer/OptimizeInPieces.h"
 #include "files/PlatformErrors.h"
-#include "files/RewriteJournal.h"
+#include "files/JournalRecovery.h"
 #include "optimizer/TextRules.h"
 
 #include <QApplication>
@@ -71,7 +71,9 @@ class RecoveryNotesBox {
 public:
     explicit RecoveryNotesBox(QWidget* parent)
         : parent_(parent), round_([this](const sveltra::RecoveryNote& note) {
-              notes_ << QFile::decodeName(sveltra::RecoveryText(note.path, note.copy).c_str());
+              // What was passed over concerns no file of the user's.
+              if (note.passedOver.empty())
+                  notes_ << QFile::decodeName(sveltra::RecoveryText(note.path, note.copy).c_str());
           })
     {
     }

@@ -14,7 +14,7 @@
 #include "cli/OutputPlace.h"
 #include "files/PlatformErrors.h"
 #include "cli/ShownPath.h"
-#include "files/RewriteJournal.h"
+#include "files/JournalRecovery.h"
 #include "cli/Streams.h"
 
 #include <cerrno>
@@ -90,6 +90,10 @@ public:
         : options_(options), in_(in), out_(out), err_(err),
           progress_(err, !options.quiet && environment.isTerminal(err), environment.clock),
           recovery_([this](const RecoveryNote& note) {
+              if (!note.passedOver.empty()) {
+                  if (options_.verbose) Say(err_, PassedOverText(ShownPath(note.path), note.passedOver) + "\n");
+                  return;
+              }
               const std::string text = RecoveryText(ShownPath(note.path), ShownPath(note.copy));
               if (note.copy.empty())
                   Say(err_, text + "\n");
@@ -247,6 +251,8 @@ private:
         if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr) return ShownPath(path) + ": " + std::strerror(ENOMEM);
         if (const auto* left = dynamic_cast<const EFNotRestoredError*>(&e))
             return RecoveryText(ShownPath(left->path()), ShownPath(left->copy()));
+        if (const auto* left = dynamic_cast<const EJournalLeftError*>(&e))
+            return JournalLeftText(ShownPath(left->path()), ShownPath(left->journal()), left->reason());
         if (const auto* file = dynamic_cast<const EFileError*>(&e)) {
             std::string message = file->text() + " " + ShownPath(file->path());
             if (!file->reason().ok()) message += ": " + os::ErrorText(file->reason());

@@ -1,7 +1,7 @@
 #include "files/FolderTree.h"
 
 #include "files/PlatformErrors.h"
-#include "files/RewriteJournal.h"
+#include "files/JournalRecovery.h"
 
 #include <algorithm>
 #include <utility>

@@ -33,6 +33,7 @@ void RewriteInPlace(const PinnedFile& file, std::string_view bytes)
     // Complete and on disk, under a name that says whose it is, before the
     // first byte of the file changes.
     RewriteJournal journal(file, *now, from);
+    journal.Mark(*target, file.Path());
 
     try {
         WriteAllAt(*target, 0, bytes);
@@ -41,7 +42,7 @@ void RewriteInPlace(const PinnedFile& file, std::string_view bytes)
         if (!journal.PutBack(*target)) throw EFNotRestoredError(file.Path(), journal.Path());
         throw;
     }
-    journal.Remove();
+    journal.Finish(*target, file.Path());
 }
 
 } // namespace sveltra

@@ -2,7 +2,7 @@
 
 #include "files/ByteTransfers.h"
 #include "files/PlatformErrors.h"
-#include "files/RewriteJournal.h"
+#include "files/JournalRecovery.h"
 
 #include <utility>
 
@@ -94,7 +94,7 @@ PinnedFile PinnedFile::OpenInFolder(FolderRef folder, const std::string& name, c
 
 void PinnedFile::MendIfJournaled()
 {
-    if (!MendOpenedFile(*folder_, name_, path_, loaded_)) return;
+    if (!MendOpenedFile(*folder_, name_, path_, loaded_, handle_)) return;
     const os::Result<os::FileInfo> info = os::Stat(handle_);
     if (!info) throw EFOpenError(path_);
     loaded_ = *info;

@@ -38,6 +38,16 @@ std::string RecoveryText(const std::string& path, const std::string& copy)
     return path + ": not restored after an interrupted rewrite, its old bytes are in " + copy;
 }
 
+EJournalLeftError::EJournalLeftError(const std::string& path, const std::string& journal, const os::IoStatus& reason)
+    : EPlatformError(JournalLeftText(path, journal, reason)), path_(path), journal_(journal), reason_(reason)
+{
+}
+
+std::string JournalLeftText(const std::string& path, const std::string& journal, const os::IoStatus& reason)
+{
+    return path + ": saved, but its journal " + journal + " could not be removed: " + os::ErrorText(reason);
+}
+
 EWriteError::EWriteError()
     : EPlatformError("Stream write error")
 {

@@ -70,6 +70,23 @@ private:
     std::string copy_;
 };
 
+// "<path>: saved, but its journal <journal> could not be removed: <reason>":
+// the file holds its new bytes and no longer names the journal, which is
+// left over and goes at a later run.
+class EJournalLeftError : public EPlatformError {
+public:
+    EJournalLeftError(const std::string& path, const std::string& journal, const os::IoStatus& reason);
+    const std::string& path() const { return path_; }
+    const std::string& journal() const { return journal_; }
+    const os::IoStatus& reason() const { return reason_; }
+
+private:
+    std::string path_;
+    std::string journal_;
+    os::IoStatus reason_;
+};
+std::string JournalLeftText(const std::string& path, const std::string& journal, const os::IoStatus& reason);
+
 // "Stream write error"
 class EWriteError : public EPlatformError {
 public:

@@ -131,13 +131,20 @@ bool CopyAttributes(int from, int to, bool exact)
 {
     const std::vector<std::string> names = AttributeNames(from);
     for (const std::string& name : names)
-        if (!CopyAttribute(from, to, name)) return false;
+        if (name != kMarkName && !CopyAttribute(from, to, name)) return false;
     if (exact) {
         for (const std::string& name : AttributeNames(to))
             if (std::find(names.begin(), names.end(), name) == names.end() && ::fremovexattr(to, name.c_str()) != 0)
                 return false;
     }
     return true;
+}
+
+// What an extended attribute call's failure means for the mark.
+IoStatus MarkFailure()
+{
+    if (errno == ENODATA) return Failure(ErrorKind::NotFound, errno);
+    return LastError();
 }
 
 } // namespace
@@ -327,6 +334,43 @@ IoStatus RenameNoReplace(HandleRef folder, const std::string& from, const std::s
     if (::renameat2(Fd(folder), from.c_str(), Fd(folder), to.c_str(), RENAME_NOREPLACE) == 0) return {};
     if (errno != EINVAL) return LastError();
     return Rename(folder, from, to); // a file system without the flag
+}
+
+Result<std::string> ReadMark(HandleRef file)
+{
+    const std::string name(kMarkName);
+    for (;;) {
+        const ssize_t size = ::fgetxattr(Fd(file), name.c_str(), nullptr, 0);
+        if (size < 0) return MarkFailure();
+        std::string value(static_cast<std::size_t>(size), '\0');
+        const ssize_t got = ::fgetxattr(Fd(file), name.c_str(), value.data(), value.size());
+        if (got < 0 && errno == ERANGE) continue; // grew meanwhile
+        if (got < 0) return MarkFailure();
+        value.resize(static_cast<std::size_t>(got));
+        return value;
+    }
+}
+
+IoStatus SetMark(HandleRef file, std::string_view value)
+{
+    const std::string name(kMarkName);
+    return ::fsetxattr(Fd(file), name.c_str(), value.data(), value.size(), 0) == 0 ? IoStatus{} : MarkFailure();
+}
+
+IoStatus ClearMark(HandleRef file)
+{
+    const std::string name(kMarkName);
+    if (::fremovexattr(Fd(file), name.c_str()) == 0) return {};
+    const IoStatus failure = MarkFailure();
+    return failure.kind == ErrorKind::NotFound ? IoStatus{} : failure;
+}
+
+Result<FileTime> BirthTime(HandleRef file)
+{
+    struct statx info {};
+    if (::statx(Fd(file), "", AT_EMPTY_PATH, STATX_BTIME, &info) != 0) return LastError();
+    if ((info.stx_mask & STATX_BTIME) == 0) return StatusOfKind(ErrorKind::NotSupported);
+    return FileTime{static_cast<std::int64_t>(info.stx_btime.tv_sec), static_cast<std::int32_t>(info.stx_btime.tv_nsec)};
 }
 
 IoStatus TryLock(HandleRef file)

@@ -1,212 +1,91 @@
 #include "files/RewriteJournal.h"
 
+#include "files/ByteTransfers.h"
 #include "files/Flushes.h"
-
 #include "files/PlatformErrors.h"
 #include "files/TemporaryNames.h"
 
-#include <algorithm>
-#include <cstdlib>
-#include <map>
-#include <mutex>
-#include <optional>
-#include <set>
 #include <utility>
-#include <vector>
 
 namespace sveltra {
 namespace {
-
-using Identity = os::FileId;
-
-const std::string kBesideMarker = "." + std::string(kJournalMarker);
-
-std::string TempFolderPath() { return os::TemporaryFolderPath(); }
 
 std::string JoinPath(const std::string& folder, const std::string& name)
 {
     return folder.ends_with('/') ? folder + name : folder + "/" + name;
 }
 
-bool AllDigits(std::string_view text)
-{
-    return !text.empty() && text.size() <= 20 && std::all_of(text.begin(), text.end(), [](char c) {
-        return c >= '0' && c <= '9';
-    });
-}
-
-// "DEV-INO-XXXXXX", all of `rest`.
-std::optional<Identity> ParseIdentity(std::string_view rest)
-{
-    const std::size_t first = rest.find('-');
-    if (first == std::string_view::npos) return std::nullopt;
-    const std::size_t second = rest.find('-', first + 1);
-    if (second == std::string_view::npos || rest.size() != second + 7 || !AllDigits(rest.substr(0, first)) ||
-        !AllDigits(rest.substr(first + 1, second - first - 1)))
-        return std::nullopt;
-    return Identity{std::strtoull(std::string(rest.substr(0, first)).c_str(), nullptr, 10),
-                    std::strtoull(std::string(rest.substr(first + 1)).c_str(), nullptr, 10)};
-}
-
-// A journal beside its file: its identity and the file's name as written
-// in it (cut when the name was long).
-struct BesideJournal {
-    std::string journal;
-    std::string name;
-    Identity id;
-};
-
-std::optional<BesideJournal> ParseBeside(std::string_view name)
-{
-    const std::size_t marker = name.rfind(kBesideMarker);
-    if (name.size() < 2 || name.front() != '.' || marker == std::string_view::npos || marker < 2) return std::nullopt;
-    const auto id = ParseIdentity(name.substr(marker + kBesideMarker.size()));
-    if (!id) return std::nullopt;
-    return BesideJournal{std::string(name), std::string(name.substr(1, marker - 1)), *id};
-}
-
-enum class Outcome { Restored, InUse, Foreign, Failed };
-
-// Puts the journal `journalName` back into the file `targetName`, which must
-// still be the file `id` names. The journal goes only once the file holds
-// its bytes again, flushed.
-Outcome PutBack(os::HandleRef journalFolder, const std::string& journalName, os::HandleRef targetFolder,
-                const std::string& targetName, Identity id)
-{
-    os::Result<os::Handle> journal = os::OpenFileIn(journalFolder, journalName, os::Access::Read);
-    if (!journal) return Outcome::Failed;
-    if (const os::IoStatus locked = os::TryLock(*journal); !locked.ok())
-        return locked.kind == os::ErrorKind::InUse ? Outcome::InUse : Outcome::Failed;
-    const os::Result<os::FileInfo> copy = os::Stat(*journal);
-    if (!copy || !copy->IsRegular() || copy->links != 1) return Outcome::Failed;
-    // Only a journal of the caller's own is trusted to hold a file's bytes.
-    // One of root's or of the file's owner is told of; one of anybody else
-    // could have been put there to stop the file from being saved, and is
-    // passed over.
-    if (copy->owner != os::EffectiveUser()) {
-        const os::Result<os::FileInfo> info = os::StatIn(targetFolder, targetName, os::Follow::No);
-        const bool told = copy->owner == 0 || (info && info->owner == copy->owner);
-        return told ? Outcome::Failed : Outcome::Foreign;
-    }
-    os::Result<os::Handle> target = os::OpenFileIn(targetFolder, targetName, os::Access::Write);
-    if (!target) return Outcome::Failed;
-    const os::Result<os::FileInfo> info = os::Stat(*target);
-    if (!info || !info->IsRegular() || info->id != id) return Outcome::Failed;
-    if (!os::CopyContent(*journal, *target, copy->size).ok() || !os::Truncate(*target, copy->size).ok() ||
-        FlushFailed(os::Flush(*target)))
-        return Outcome::Failed;
-    (void)os::Remove(journalFolder, journalName);
-    (void)os::FlushFolder(journalFolder);
-    return Outcome::Restored;
-}
-
-using Note = RecoveryNote;
-
-// What a round knows; one per process, behind a mutex.
-struct Round {
-    std::mutex mutex;
-    RecoveryNotes notes;
-    std::set<Identity> mended;
-    // The journals in the temporary folder, looked at once per round.
-    bool tempListed = false;
-    std::multimap<Identity, std::string> tempJournals;
-    std::set<std::uint64_t> tempDevices;
-    // Files whose journal could not be put back: the file's path and the journal's.
-    std::map<Identity, std::pair<std::string, std::string>> unrestored;
-};
-
-Round& TheRound()
-{
-    static Round round;
-    return round;
-}
-
-void ListTempJournals(Round& round)
-{
-    if (round.tempListed) return;
-    round.tempListed = true;
-    const os::Result<os::Handle> temp = os::OpenFolder(TempFolderPath());
-    if (!temp) return;
-    const os::Result<std::vector<os::FolderEntry>> entries = os::ListFolder(*temp);
-    if (!entries) return;
-    for (const os::FolderEntry& entry : *entries) {
-        const std::string_view name = entry.name;
-        if (!name.starts_with(kJournalMarker)) continue;
-        if (const auto id = ParseIdentity(name.substr(kJournalMarker.size()))) {
-            round.tempJournals.emplace(*id, entry.name);
-            round.tempDevices.insert(id->device);
-        }
-    }
-}
-
-// Puts back a journal of the temporary folder; notes go to `notes`.
-void PutBackFromTemp(Round& round, os::HandleRef folder, const std::string& name, const std::string& path, Identity id,
-                     std::vector<Note>& notes)
-{
-    const auto [first, last] = round.tempJournals.equal_range(id);
-    if (first == last) return;
-    const std::string tempPath = TempFolderPath();
-    const os::Result<os::Handle> temp = os::OpenFolder(tempPath);
-    for (auto it = first; it != last; ++it) {
-        const Outcome outcome = !temp ? Outcome::Failed : PutBack(*temp, it->second, folder, name, id);
-        if (outcome == Outcome::Restored) notes.push_back({path, {}});
-        if (outcome == Outcome::Failed) {
-            round.unrestored[id] = {path, JoinPath(tempPath, it->second)};
-            notes.push_back({path, JoinPath(tempPath, it->second)});
-        }
-    }
-    // Each is looked at once per round, whatever became of it.
-    round.tempJournals.erase(id);
-}
-
-void Tell(Round& round, const std::vector<Note>& notes)
-{
-    if (!round.notes) return;
-    for (const Note& note : notes) round.notes(note);
-}
-
 } // namespace
 
 RewriteJournal::RewriteJournal(const PinnedFile& file, const os::FileInfo& info, os::HandleRef from)
-    : size_(info.size)
 {
+    record_.token = NewToken();
+    record_.user = os::EffectiveUser();
+    record_.file = info.id;
+    record_.size = info.size;
+    record_.modified = info.modified;
+    record_.folder = file.Folder().info.id;
+    record_.name = file.Name();
+    if (const os::Result<os::FileTime> born = os::BirthTime(from)) record_.born = *born;
+    const os::Result<std::string> mark = os::ReadMark(from);
+    record_.marked = mark.ok() || mark.kind() != os::ErrorKind::NotSupported;
+
     const std::string identity = std::to_string(info.id.device) + "-" + std::to_string(info.id.index) + "-";
     folder_ = file.Folder().handle;
+    folderId_ = file.Folder().info.id;
     folderPath_ = file.Folder().path;
-    std::string prefix = HiddenPrefix(file.Name(), kBesideMarker) + identity;
-    if (!Start(file.Name())) {
-        // The file's own folder is closed to us (or full): the temporary folder.
-        folderPath_ = TempFolderPath();
-        os::Result<os::Handle> temp = os::OpenFolder(folderPath_);
-        if (!temp) throw EFCreateError(file.Path());
+    std::string prefix = HiddenPrefix(file.Name(), "." + std::string(kJournalMarker)) + identity;
+    if (const os::IoStatus beside = Start(file.Name()); !beside.ok()) {
+        // The file's own folder is closed to us (or full). Only the mark
+        // tells a run of another environment where the journal went; an
+        // unmarked file's journal must be where its folder's runs look.
+        if (!record_.marked) throw EFCreateError(file.Path(), beside);
+        const std::string tempPath = os::TemporaryFolderPath();
+        os::Result<os::Handle> temp = os::OpenFolder(tempPath);
+        if (!temp) throw EFCreateError(file.Path(), temp.status());
+        const os::Result<os::FileInfo> tempInfo = os::Stat(*temp);
+        if (!tempInfo) throw EFCreateError(file.Path(), tempInfo.status());
+        // Named in the mark by a path that any run can open, whatever its
+        // temporary folder.
+        const os::Result<std::string> real = os::RealPath(tempPath);
+        if (!real) throw EFCreateError(file.Path(), real.status());
+        folderPath_ = *real;
+        folderId_ = tempInfo->id;
         folder_ = ownFolder_.emplace(temp.take());
         prefix = std::string(kJournalMarker) + identity;
-        if (!Start(file.Name())) throw EFCreateError(file.Path());
+        if (const os::IoStatus there = Start(file.Name()); !there.ok()) throw EFCreateError(file.Path(), there);
     }
     // A folder that cannot be flushed at all (some network and FUSE file
     // systems) holds no entry that a flush would save, as for the batches.
-    if (!os::CopyContent(from, fd_, size_).ok() || FlushFailed(os::Flush(fd_)) || !GiveName(prefix) ||
-        FlushFailed(os::FlushFolder(folder_))) {
-        Remove();
+    bool written = os::CopyContent(from, fd_, record_.size).ok();
+    if (written) {
+        try {
+            WriteAllAt(fd_, record_.size, EncodeJournalTail(record_));
+        } catch (const EWriteError&) {
+            written = false;
+        }
+    }
+    if (!written || FlushFailed(os::Flush(fd_)) || !GiveName(prefix) || FlushFailed(os::FlushFolder(folder_))) {
+        (void)Remove();
         throw EWriteError();
     }
 }
 
-bool RewriteJournal::Start(const std::string& name)
+os::IoStatus RewriteJournal::Start(const std::string& name)
 {
     os::Result<os::Handle> created = os::CreateUnnamedFile(folder_, 0600, os::Access::ReadWrite);
     if (!created && created.kind() == os::ErrorKind::NotSupported)
         created = CreateUniquelyNamed(folder_, TemporaryPrefix(name), 0600, os::Access::ReadWrite, partName_);
-    if (!created) return false;
+    if (!created) return created.status();
     fd_ = created.take();
     // Held until the journal is gone: a later run leaves it alone meanwhile.
-    if (!os::TryLock(fd_).ok()) {
+    if (const os::IoStatus locked = os::TryLock(fd_); !locked.ok()) {
         if (!partName_.empty()) (void)os::Remove(folder_, partName_);
         partName_.clear();
         fd_ = os::Handle();
-        return false;
+        return locked;
     }
-    return true;
+    return {};
 }
 
 bool RewriteJournal::GiveName(const std::string& prefix)
@@ -230,119 +109,60 @@ RewriteJournal::~RewriteJournal()
     if (!partName_.empty()) (void)os::Remove(folder_, partName_);
 }
 
+void RewriteJournal::Mark(os::HandleRef target, const std::string& path)
+{
+    if (!record_.marked) return;
+    RewriteMark mark;
+    mark.token = record_.token;
+    mark.user = record_.user;
+    mark.beside = !ownFolder_.has_value();
+    mark.journalFolder = folderId_;
+    if (!mark.beside) mark.folderPath = folderPath_;
+    mark.journalName = name_;
+    // On disk before the first byte changes: a crash must not find new
+    // bytes in a file that does not say it is half written.
+    os::IoStatus marked = os::SetMark(target, EncodeMark(mark));
+    if (marked.ok() && FlushFailed(os::Flush(target))) marked = os::StatusOfKind(os::ErrorKind::Other);
+    if (!marked.ok()) {
+        (void)os::ClearMark(target);
+        (void)Remove();
+        throw EFCreateError(path, marked);
+    }
+}
+
 bool RewriteJournal::PutBack(os::HandleRef target)
 {
-    if (!os::CopyContent(fd_, target, size_).ok() || !os::Truncate(target, size_).ok() ||
+    if (!os::CopyContent(fd_, target, record_.size).ok() || !os::Truncate(target, record_.size).ok() ||
         FlushFailed(os::Flush(target)))
         return false;
-    Remove();
+    // The old bytes are on disk: only then may the file stop saying it is
+    // half written. A mark that stays keeps the journal too.
+    if (!os::ClearMark(target).ok() || FlushFailed(os::Flush(target))) return false;
+    (void)Remove();
     return true;
 }
 
-void RewriteJournal::Remove()
+void RewriteJournal::Finish(os::HandleRef target, const std::string& path)
 {
-    if (!name_.empty()) (void)os::Remove(folder_, name_);
+    if (!os::ClearMark(target).ok() || FlushFailed(os::Flush(target))) {
+        if (!PutBack(target)) throw EFNotRestoredError(path, Path());
+        throw EWriteError();
+    }
+    os::IoStatus removed = Remove();
+    if (removed.ok() && FlushFailed(os::FlushFolder(folder_))) removed = os::StatusOfKind(os::ErrorKind::Other);
+    if (!removed.ok()) throw EJournalLeftError(path, Path(), removed);
+}
+
+os::IoStatus RewriteJournal::Remove()
+{
+    os::IoStatus status;
+    if (!name_.empty()) status = os::Remove(folder_, name_);
     if (!partName_.empty()) (void)os::Remove(folder_, partName_);
-    name_.clear();
+    if (status.ok()) name_.clear();
     partName_.clear();
+    return status;
 }
 
 std::string RewriteJournal::Path() const { return JoinPath(folderPath_, name_); }
-
-RecoveryRound::RecoveryRound(RecoveryNotes notes)
-{
-    Round& round = TheRound();
-    std::lock_guard lock(round.mutex);
-    previous_ = std::exchange(round.notes, std::move(notes));
-    round.mended.clear();
-    round.tempListed = false;
-    round.tempJournals.clear();
-    round.tempDevices.clear();
-    round.unrestored.clear();
-}
-
-RecoveryRound::~RecoveryRound()
-{
-    Round& round = TheRound();
-    std::lock_guard lock(round.mutex);
-    round.notes = std::move(previous_);
-    round.mended.clear();
-    round.tempListed = false;
-    round.tempJournals.clear();
-    round.tempDevices.clear();
-    round.unrestored.clear();
-}
-
-void MendFolder(const OpenFolder& folder)
-{
-    Round& round = TheRound();
-    std::lock_guard lock(round.mutex);
-    if (!round.mended.insert(folder.info.id).second) return;
-    ListTempJournals(round);
-    const bool tempHere = round.tempDevices.contains(folder.info.id.device);
-
-    const os::Result<std::vector<os::FolderEntry>> entries = os::ListFolder(folder.handle);
-    if (!entries) return;
-    const os::HandleRef folderHandle = folder.handle;
-    std::vector<BesideJournal> journals;
-    std::vector<std::pair<std::string, Identity>> fromTemp;
-    for (const os::FolderEntry& entry : *entries) {
-        if (RemoveIfStaleTemporary(folderHandle, entry.name)) continue;
-        if (auto journal = ParseBeside(entry.name)) {
-            journals.push_back(std::move(*journal));
-            continue;
-        }
-        if (tempHere && round.tempJournals.contains({folder.info.id.device, entry.index}))
-            fromTemp.emplace_back(entry.name, Identity{folder.info.id.device, entry.index});
-    }
-
-    std::vector<Note> notes;
-    for (BesideJournal& journal : journals) {
-        // The name written in the journal, else the name that holds its
-        // inode now (the file may have been renamed, or its name was cut).
-        std::string target = journal.name;
-        const os::Result<os::FileInfo> info = os::StatIn(folderHandle, target, os::Follow::No);
-        if (!info || info->id != journal.id) {
-            target.clear();
-            for (const os::FolderEntry& entry : *entries)
-                if (entry.index == journal.id.index && !ParseBeside(entry.name)) target = entry.name;
-        }
-        const std::string path = JoinPath(folder.path, target.empty() ? journal.name : target);
-        const Outcome outcome = target.empty() ? Outcome::Failed
-                                               : PutBack(folderHandle, journal.journal, folderHandle, target, journal.id);
-        if (outcome == Outcome::Restored) notes.push_back({path, {}});
-        if (outcome == Outcome::Failed) {
-            round.unrestored[journal.id] = {path, JoinPath(folder.path, journal.journal)};
-            notes.push_back({path, JoinPath(folder.path, journal.journal)});
-        }
-    }
-    for (const auto& [name, id] : fromTemp) {
-        const os::Result<os::FileInfo> info = os::StatIn(folderHandle, name, os::Follow::No);
-        if (info && info->IsRegular() && info->id == id)
-            PutBackFromTemp(round, folderHandle, name, JoinPath(folder.path, name), id, notes);
-    }
-    Tell(round, notes);
-}
-
-bool MendOpenedFile(const OpenFolder& folder, const std::string& name, const std::string& path,
-                    const os::FileInfo& info)
-{
-    Round& round = TheRound();
-    std::vector<Note> notes;
-    {
-        std::lock_guard lock(round.mutex);
-        const Identity id = info.id;
-        // A file whose old bytes could not be put back is left alone.
-        if (const auto it = round.unrestored.find(id); it != round.unrestored.end())
-            throw EFNotRestoredError(it->second.first, it->second.second);
-        ListTempJournals(round);
-        if (!round.tempJournals.contains(id)) return false;
-        PutBackFromTemp(round, folder.handle, name, path, id, notes);
-        if (const auto it = round.unrestored.find(id); it != round.unrestored.end())
-            throw EFNotRestoredError(it->second.first, it->second.second); // told by the error alone
-        Tell(round, notes);
-    }
-    return true;
-}
 
 } // namespace sveltra

@@ -4,8 +4,8 @@
 // Everything above this header (pinned files, replacements, batches, folder
 // listings and trees, output folders) is written against these handles and
 // functions and knows no system header. Each system has its own
-// implementation beside this one: PosixFiles.cpp here, a Windows one later;
-// CMake picks the one to build. Paths and names are UTF-8 bytes with "/" as
+// implementation beside this one (PosixFiles.cpp, WindowsFiles.cpp with
+// WindowsSystem.cpp); CMake picks the one to build. Paths and names are UTF-8 bytes with "/" as
 // the separator; an implementation turns them into what its system takes.
 //
 // A function that can fail returns an IoStatus or a Result<T>: what went
@@ -246,6 +246,24 @@ IoStatus Remove(HandleRef folder, const std::string& name);
 // Whether the process may write `name` in `folder` as it stands (not through
 // a link). An administrator may write every file the system lets it.
 bool MayWrite(HandleRef folder, const std::string& name);
+
+// ---- The mark of a rewrite in place ----
+
+// A short value kept with the file itself (not in its bytes): set before a
+// rewrite in place begins and cleared when it is done, so that any later run
+// knows a half-written file, whatever its environment. It belongs to the
+// file, not to a name: a new file under a reused inode number has none.
+// NotSupported where the file system keeps no such values.
+Result<std::string> ReadMark(HandleRef file);     // NotFound when there is none
+IoStatus SetMark(HandleRef file, std::string_view value);
+IoStatus ClearMark(HandleRef file);               // ok when there was none
+// The name the mark has among the file's extended attributes, which a copy
+// of the file's attributes never takes along.
+inline constexpr std::string_view kMarkName = "user.sveltra.rewrite";
+// When the file was made, where the system tells (NotSupported elsewhere):
+// with its identity, a file that took the place of a removed one under the
+// same inode number is told apart.
+Result<FileTime> BirthTime(HandleRef file);
 
 // Takes the file's lock for this handle, without waiting (InUse when
 // another handle holds it). It is held until the handle closes; other

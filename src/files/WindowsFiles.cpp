@@ -357,6 +357,21 @@ IoStatus RenameNoReplace(HandleRef folder, const std::string& from, const std::s
     return StatusOfNt(SetRename(H(source.handle), folder, NtName(to), false, false));
 }
 
+// The mark would be an alternate data stream, which FAT, exFAT, many shares
+// and wine do not keep: not offered, and a rewrite in place is proven by the
+// file's identity (whose index carries NTFS's reuse count) and birth instead.
+Result<std::string> ReadMark(HandleRef) { return StatusOfKind(ErrorKind::NotSupported); }
+IoStatus SetMark(HandleRef, std::string_view) { return StatusOfKind(ErrorKind::NotSupported); }
+IoStatus ClearMark(HandleRef) { return {}; }
+
+Result<FileTime> BirthTime(HandleRef file)
+{
+    FILE_BASIC_INFO basic{};
+    if (!::GetFileInformationByHandleEx(H(file), FileBasicInfo, &basic, sizeof basic)) return LastError();
+    if (basic.CreationTime.QuadPart == 0) return StatusOfKind(ErrorKind::NotSupported);
+    return TimeOf(basic.CreationTime);
+}
+
 IoStatus TryLock(HandleRef file)
 {
     // One byte far past any content: Windows locks are mandatory, and a

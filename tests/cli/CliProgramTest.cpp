@@ -2,6 +2,7 @@
 
 #include "SveltraVersion.h"
 #include "TempTree.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -865,6 +867,12 @@ std::string BytesAt(const std::string& path, std::size_t offset, std::size_t siz
     return bytes;
 }
 
+// Whether the file carries the mark of a rewrite in place.
+bool Marked(const std::string& path)
+{
+    return ::lgetxattr(path.c_str(), "user.sveltra.rewrite", nullptr, 0) >= 0;
+}
+
 // Names in `dir` that start with `prefix`.
 std::vector<std::string> EntriesStartingWith(const std::string& dir, const std::string& prefix)
 {
@@ -948,14 +956,17 @@ TEST(CliProgram, KilledRewriteInPlaceIsRestoredByTheNextRunThatTouchesIt)
             KillWhen(pid, moment.reached);
 
             const bool journaled = !journals().empty();
+            const bool marked = Marked(path);
             const std::string now = t.read("site/big.htm");
-            EXPECT_TRUE(journaled || now == old || now == optimized) << now.size() << " bytes and no journal";
-            restored += journaled && now != old;
+            EXPECT_TRUE(marked || now == old || now == optimized) << now.size() << " bytes and no mark";
+            EXPECT_TRUE(journaled || !marked) << "marked without a journal";
+            restored += marked && now != old;
 
             const Outcome r = RunCommand(command(toucher));
             EXPECT_EQ(r.status, 0);
-            EXPECT_EQ(r.err, journaled ? path + ": restored after an interrupted rewrite\n" : "");
-            const std::string& expected = journaled || now == old ? optimized : twice;
+            // A journal whose file was never marked, or no longer is, goes without a word.
+            EXPECT_EQ(r.err, marked ? path + ": restored after an interrupted rewrite\n" : "");
+            const std::string& expected = marked || now == old ? optimized : twice;
             EXPECT_TRUE(t.read("site/big.htm") == expected);
             EXPECT_TRUE(closedFolder || t.read("site/second.txt") == expected);
             EXPECT_EQ(journals(), std::vector<std::string>{});
@@ -968,56 +979,315 @@ TEST(CliProgram, KilledRewriteInPlaceIsRestoredByTheNextRunThatTouchesIt)
     }
 }
 
-// A journal that cannot be put back (its file was replaced since; it is the
-// file owner's, not the caller's) is named in the run's message and stays,
-// and a file it belongs to is left alone; a third user's is passed over.
-TEST(CliProgram, JournalThatCannotBePutBackIsNamedAndStays)
+// ---- Journals tried as an attacker and an unlucky user would ----
+
+constexpr uid_t kNobody = 65534;
+constexpr uid_t kSecondUser = 64999; // no name needed: the system checks numbers
+
+// `args` run by the program as `user` (root: as the test runs) with TMPDIR
+// set to `tmp` (unset when empty). The program is copied where any user may
+// run it.
+Outcome RunAs(uid_t user, const std::string& tmp, const std::vector<std::string>& args, const TempTree& t)
 {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the journal to another user";
-    enum class Kind { Replaced, OwnersJournal, ThirdUsersJournal };
+    std::vector<std::string> command;
+    std::string program = SVELTRA_CLI_PATH;
+    if (user != 0) {
+        program = t.path("bin/sveltra-cli");
+        if (!std::filesystem::exists(program)) {
+            t.folder("bin");
+            std::filesystem::copy_file(SVELTRA_CLI_PATH, program);
+            EXPECT_EQ(::chmod(program.c_str(), 0755), 0);
+            EXPECT_EQ(::chmod(t.path("bin").c_str(), 0755), 0);
+        }
+        const std::string id = std::to_string(user);
+        command = {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"};
+    }
+    command.insert(command.end(), {"env", tmp.empty() ? "-uTMPDIR" : "TMPDIR=" + tmp, program});
+    command.insert(command.end(), args.begin(), args.end());
+    return RunCommand(command);
+}
+
+// InterruptRewrite as `user`, with TMPDIR `tmp`: the journal's path.
+std::string InterruptAs(uid_t user, const std::string& tmp, const std::string& path, std::string_view partial)
+{
+    int channel[2];
+    if (::pipe(channel) != 0) return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(channel[0]);
+        ::setenv("TMPDIR", tmp.c_str(), 1);
+        std::string journal;
+        if (::setgroups(0, nullptr) == 0 && ::setresgid(user, user, user) == 0 && ::setresuid(user, user, user) == 0) {
+            try {
+                journal = test::InterruptRewrite(path, partial);
+            } catch (const std::exception& e) {
+                journal = std::string("!") + e.what();
+            }
+        }
+        (void)!::write(channel[1], journal.data(), journal.size());
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string journal;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;) journal.append(buffer, got);
+    ::close(channel[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    EXPECT_TRUE(!journal.empty() && journal[0] != '!') << "no interrupted rewrite of " << path << ": " << journal;
+    return journal;
+}
+
+std::string Identity(const std::string& path)
+{
+    const struct stat info = Lstat(path);
+    return std::to_string(info.st_dev) + "-" + std::to_string(info.st_ino);
+}
+
+void GiveTo(const std::string& path, uid_t user)
+{
+    ASSERT_EQ(::lchown(path.c_str(), user, user), 0) << path;
+}
+
+// Forged, moved and outlived journals: nothing is ever put back into a file
+// the journal was not made from, and no run fails for it.
+TEST(JournalProof, OnlyTheFileAJournalWasMadeFromIsRestored)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+    const std::string page = "   old    page   \n";
+    enum class Attack { MovedOntoRootsFile, InodeReused, FileReplaced, AnotherUsersRun };
     const struct {
         const char* what;
-        Kind kind;
-    } cases[] = {{"the file was replaced since", Kind::Replaced},
-                 {"the journal is the file owner's, not the caller's", Kind::OwnersJournal},
-                 {"the journal is a third user's, who may have put it there", Kind::ThirdUsersJournal}};
-    for (const auto& c : cases) {
-        for (const bool onFolder : {false, true}) {
-            SCOPED_TRACE(std::string(c.what) + (onFolder ? ", run on the folder" : ", run on the file"));
-            TempTree t;
-            t.write("a.htm", "  new  \n");
-            const struct stat info = Lstat(t.path("a.htm"));
-            const std::string journal =
-                ".a.htm.sveltra-backup-" + std::to_string(info.st_dev) + "-" + std::to_string(info.st_ino) + "-abc123";
-            t.write(journal, "  old  \n", 0600);
-            if (c.kind == Kind::Replaced) {
-                t.write("b.htm", "  other  \n");
-                ASSERT_EQ(::rename(t.path("b.htm").c_str(), t.path("a.htm").c_str()), 0);
-            } else {
-                ASSERT_EQ(::chown(t.path(journal).c_str(), 65534, 65534), 0);
-            }
-            if (c.kind == Kind::OwnersJournal) {
-                ASSERT_EQ(::chown(t.path("a.htm").c_str(), 65534, 65534), 0);
-            }
+        Attack attack;
+    } attacks[] = {
+        {"a user moves root's journal of their own page to name root's file", Attack::MovedOntoRootsFile},
+        {"the half-written file is removed and a new one takes its inode number", Attack::InodeReused},
+        {"the half-written file is replaced by another under its name", Attack::FileReplaced},
+        {"root's rewrite of a user's file, met by the user's run", Attack::AnotherUsersRun},
+    };
+    for (const auto& a : attacks) {
+        SCOPED_TRACE(a.what);
+        TempTree t;
+        ASSERT_EQ(::chmod(t.root().c_str(), 0755), 0);
+        t.folder("tmp");
+        ASSERT_EQ(::chmod(t.path("tmp").c_str(), 01777), 0);
+        const std::string tmp = t.path("tmp");
+        t.folder("home");
+        t.folder("www");
+        GiveTo(t.path("home"), kNobody);
+        t.write("www/passwd", "root:x:0:0\n");
+        t.write("home/page.htm", page);
+        GiveTo(t.path("home/page.htm"), kNobody);
 
-            const Outcome r = RunCli({onFolder ? t.root() : t.path("a.htm")});
-
-            EXPECT_EQ(t.read(journal), "  old  \n");
-            if (c.kind == Kind::ThirdUsersJournal) {
-                // Passed over: the file is saved as if it were not there.
-                EXPECT_EQ(r.status, 0);
+        if (a.attack == Attack::MovedOntoRootsFile) {
+            // Root's run rewrites the user's hard-linked page in place.
+            ASSERT_EQ(::link(t.path("home/page.htm").c_str(), t.path("home/second.txt").c_str()), 0);
+            const std::string journal = InterruptAs(0, tmp, t.path("home/page.htm"), "EVIL");
+            const std::string forged = tmp + "/sveltra-backup-" + Identity(t.path("www/passwd")) + "-x1x1x1";
+            ASSERT_EQ(::rename(journal.c_str(), forged.c_str()), 0);
+            // Told of with --verbose, first: a save of the file gives it another inode number.
+            const Outcome verbose = RunAs(0, tmp, {"--verbose", "--check", t.path("www/passwd")}, t);
+            EXPECT_EQ(verbose.status, 0);
+            EXPECT_NE(verbose.err.find(forged + ": passed over, made for a file of another folder"), std::string::npos)
+                << verbose.err;
+            for (const auto& args : {std::vector<std::string>{"--check", "--mask", "*.none", t.path("www")},
+                                     std::vector<std::string>{"--actions", "none", t.path("www/passwd")}}) {
+                const Outcome r = RunAs(0, tmp, args, t);
+                EXPECT_EQ(r.status, 0) << r.err;
                 EXPECT_EQ(r.err, "");
-                EXPECT_EQ(t.read("a.htm"), "new\n");
+            }
+            EXPECT_EQ(t.read("www/passwd"), "root:x:0:0\n");
+            EXPECT_TRUE(std::filesystem::exists(forged));
+            // The page it was made from is half written with its journal gone: it fails and is left alone.
+            const Outcome own = RunAs(0, tmp, {t.path("home/page.htm")}, t);
+            EXPECT_EQ(own.status, 1);
+            EXPECT_EQ(own.err, "sveltra-cli: " + t.path("home/page.htm") +
+                                   ": not restored after an interrupted rewrite, its old bytes are in " + journal +
+                                   ".\n");
+            EXPECT_EQ(t.read("home/page.htm").substr(0, 4), "EVIL");
+            continue;
+        }
+        if (a.attack == Attack::AnotherUsersRun) {
+            const std::string journal = InterruptAs(0, tmp, t.path("home/page.htm"), "HALF");
+            const Outcome r = RunAs(kNobody, tmp, {t.path("home")}, t);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, "sveltra-cli: " + t.path("home/page.htm") +
+                                 ": not restored after an interrupted rewrite, its old bytes are in " + journal + ".\n");
+            EXPECT_EQ(t.read("home/page.htm").substr(0, 4), "HALF");
+            // Root's next run puts it back.
+            const Outcome root = RunAs(0, tmp, {t.path("home/page.htm")}, t);
+            EXPECT_EQ(root.status, 0);
+            EXPECT_EQ(root.err, t.path("home/page.htm") + ": restored after an interrupted rewrite\n");
+            EXPECT_EQ(t.read("home/page.htm"), "old page\n");
+            continue;
+        }
+
+        const std::string journal = InterruptAs(kNobody, tmp, t.path("home/page.htm"), "HALF");
+        const std::string replacement = "   the user's    new file   \n";
+        if (a.attack == Attack::InodeReused) {
+            const std::string inode = Identity(t.path("home/page.htm"));
+            ASSERT_EQ(::unlink(t.path("home/page.htm").c_str()), 0);
+            ::sync(); // ext4 hands a freed inode number out only once its removal is committed
+            // File systems hand a freed inode number out again soon; look for it.
+            bool reused = false;
+            std::vector<std::string> misses;
+            for (int i = 0; i < 5000 && !reused; ++i) {
+                const std::string name = t.path("home/n" + std::to_string(i) + ".txt");
+                test::WriteFileBytes(name, replacement);
+                reused = Identity(name) == inode;
+                if (reused) ASSERT_EQ(::rename(name.c_str(), t.path("home/page.htm").c_str()), 0);
+                else misses.push_back(name);
+            }
+            for (const std::string& name : misses) ::unlink(name.c_str());
+            if (!reused) {
+                ADD_FAILURE() << "no inode number came back; the attack was not tried";
                 continue;
             }
-            EXPECT_EQ(r.status, 1);
-            EXPECT_EQ(r.err, "sveltra-cli: " + t.path("a.htm") +
-                                 ": not restored after an interrupted rewrite, its old bytes are in " +
-                                 t.path(journal) + ".\n");
-            // Another file under the name is optimized; the journal's own file is not touched.
-            EXPECT_EQ(t.read("a.htm"), c.kind == Kind::Replaced ? "other\n" : "  new  \n");
+        } else {
+            t.write("home/new.htm", replacement);
+            ASSERT_EQ(::rename(t.path("home/new.htm").c_str(), t.path("home/page.htm").c_str()), 0);
+        }
+        GiveTo(t.path("home/page.htm"), kNobody);
+        const Outcome r = RunAs(kNobody, tmp, {"--verbose", t.path("home")}, t);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find(journal + ": passed over, its file "), std::string::npos) << r.err;
+        // The new file is the user's, optimized as any other; the journal stays with the old bytes.
+        EXPECT_EQ(t.read("home/page.htm"), "the user's new file\n");
+        EXPECT_EQ(t.read(journal.substr(t.root().size() + 1)).substr(0, page.size()), page);
+    }
+}
+
+// Anything named like a journal that is not one of the caller's own, proven,
+// blocks no save and fails no run.
+TEST(JournalProof, PlantedNamesBlockNoSave)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+    enum class Plant { Link, Fifo, Socket, Folder, HardLink, NoAccess, OtherUsers, OwnJunk };
+    const struct {
+        const char* what;
+        Plant plant;
+    } plants[] = {{"a symbolic link", Plant::Link},       {"a FIFO", Plant::Fifo},
+                  {"a socket", Plant::Socket},            {"a folder", Plant::Folder},
+                  {"a hard link", Plant::HardLink},       {"a file of mode 000", Plant::NoAccess},
+                  {"another user's file", Plant::OtherUsers}, {"a file of the caller's that is no journal", Plant::OwnJunk}};
+    for (const auto& p : plants) {
+        for (const bool beside : {false, true}) {
+            SCOPED_TRACE(std::string(p.what) + (beside ? " beside the file" : " in the temporary folder"));
+            TempTree t;
+            t.folder("tmp");
+            t.folder("site");
+            const std::string tmp = t.path("tmp");
+            t.write("site/a.htm", "  a    b  \n");
+            t.write("secret", "root's own\n");
+            // Hard-linked: saved in place, behind a journal of its own.
+            ASSERT_EQ(::link(t.path("site/a.htm").c_str(), t.path("site/a.txt").c_str()), 0);
+            const std::string id = Identity(t.path("site/a.htm"));
+            const std::string planted =
+                beside ? t.path("site/.a.htm.sveltra-backup-" + id + "-x0x0x0") : tmp + "/sveltra-backup-" + id + "-x0x0x0";
+            switch (p.plant) {
+            case Plant::Link: ASSERT_EQ(::symlink(t.path("secret").c_str(), planted.c_str()), 0); break;
+            case Plant::Fifo: ASSERT_EQ(::mkfifo(planted.c_str(), 0600), 0); break;
+            case Plant::Socket: ASSERT_EQ(::mknod(planted.c_str(), S_IFSOCK | 0600, 0), 0); break;
+            case Plant::Folder: ASSERT_EQ(::mkdir(planted.c_str(), 0700), 0); break;
+            case Plant::HardLink: ASSERT_EQ(::link(t.path("secret").c_str(), planted.c_str()), 0); break;
+            case Plant::NoAccess: test::WriteFileBytes(planted, "old bytes\n"); ASSERT_EQ(::chmod(planted.c_str(), 0), 0); break;
+            case Plant::OtherUsers: test::WriteFileBytes(planted, "old bytes\n"); GiveTo(planted, kSecondUser); break;
+            case Plant::OwnJunk: test::WriteFileBytes(planted, "old bytes\n"); break;
+            }
+            const Outcome r = RunAs(0, tmp, {"--verbose", t.path("site/a.htm")}, t);
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_NE(r.err.find(planted + ": passed over, "), std::string::npos) << r.err;
+            EXPECT_EQ(t.read("site/a.htm"), "a b\n");
+            EXPECT_EQ(t.read("secret"), "root's own\n");
+            EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(planted)));
         }
     }
+    // Junk of another user in a shared folder stops no check of it.
+    TempTree t;
+    t.folder("shared");
+    t.write("shared/a.htm", "<p>a</p>\n");
+    t.write("shared/.nothing.sveltra-backup-1-2-x0x0x0", "junk");
+    GiveTo(t.path("shared/.nothing.sveltra-backup-1-2-x0x0x0"), kSecondUser);
+    const Outcome r = RunAs(0, t.path("shared"), {"--check", t.path("shared")}, t);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+}
+
+// The mark names the journal wherever it is, so a run of another
+// environment knows the half-written file and puts it back.
+TEST(JournalProof, HalfWrittenFileIsKnownWhateverTheTemporaryFolder)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    const std::string page = "   page    text   \n";
+    for (const std::string laterTmp : {"other", ""}) {
+        SCOPED_TRACE(laterTmp.empty() ? "the next run has no TMPDIR" : "the next run has another TMPDIR");
+        TempTree t;
+        ASSERT_EQ(::chmod(t.root().c_str(), 0755), 0);
+        for (const char* tmp : {"tmp", "other"}) {
+            t.folder(tmp);
+            ASSERT_EQ(::chmod(t.path(tmp).c_str(), 01777), 0);
+        }
+        // A folder the user may not write: the journal goes to the temporary folder.
+        t.folder("site");
+        ASSERT_EQ(::chmod(t.path("site").c_str(), 0755), 0);
+        t.write("site/a.htm", page);
+        GiveTo(t.path("site/a.htm"), kNobody);
+        const std::string journal = InterruptAs(kNobody, t.path("tmp"), t.path("site/a.htm"), "HALF");
+        ASSERT_EQ(journal.substr(0, t.path("tmp").size()), t.path("tmp"));
+
+        const Outcome r =
+            RunAs(kNobody, laterTmp.empty() ? "" : t.path(laterTmp), {t.path("site/a.htm")}, t);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, t.path("site/a.htm") + ": restored after an interrupted rewrite\n");
+        EXPECT_EQ(t.read("site/a.htm"), "page text\n");
+        EXPECT_FALSE(std::filesystem::exists(journal));
+    }
+}
+
+// A journal that cannot be removed after the new bytes are on disk fails
+// the save, naming it; the file no longer names it, so no later run puts
+// old bytes back over what the user writes next.
+TEST(JournalProof, JournalThatCannotBeRemovedIsReported)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a folder append-only";
+    TempTree t;
+    t.folder("site");
+    t.write("site/a.htm", "   a    b   \n");
+    ASSERT_EQ(::link(t.path("site/a.htm").c_str(), t.path("site/a.txt").c_str()), 0);
+    // Entries may be added to an append-only folder, never removed.
+    if (RunCommand({"chattr", "+a", t.path("site")}).status != 0) GTEST_SKIP() << "no append-only folders here";
+    const Outcome r = RunCli({t.path("site/a.htm")});
+    RunCommand({"chattr", "-a", t.path("site")});
+    const std::vector<std::string> journals = EntriesStartingWith(t.path("site"), ".a.htm.sveltra-backup-");
+    ASSERT_EQ(journals.size(), 1u);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "sveltra-cli: " + t.path("site/a.htm") + ": saved, but its journal " +
+                         t.path("site/" + journals[0]) + " could not be removed: Operation not permitted.\n");
+    EXPECT_EQ(t.read("site/a.htm"), "a b\n");
+
+    t.write("site/a.htm", "<p>the user's edit</p>\n");
+    const Outcome check = RunCli({"--check", t.path("site")});
+    EXPECT_EQ(check.status, 0) << check.err;
+    EXPECT_EQ(t.read("site/a.htm"), "<p>the user's edit</p>\n");
+    EXPECT_EQ(EntriesStartingWith(t.path("site"), ".a.htm.sveltra-backup-"), std::vector<std::string>{});
+}
+
+// A journal that can go nowhere a later run would find it fails the save
+// with the reason, and nothing is written.
+TEST(JournalProof, MissingTemporaryFolderIsNamedWithItsReason)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    TempTree t;
+    ASSERT_EQ(::chmod(t.root().c_str(), 0755), 0);
+    t.folder("site");
+    ASSERT_EQ(::chmod(t.path("site").c_str(), 0755), 0);
+    t.write("site/a.htm", "   a    b   \n");
+    GiveTo(t.path("site/a.htm"), kNobody);
+    const Outcome r = RunAs(kNobody, t.path("none"), {t.path("site/a.htm")}, t);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "sveltra-cli: Cannot create file " + t.path("site/a.htm") + ": No such file or directory.\n");
+    EXPECT_EQ(t.read("site/a.htm"), "   a    b   \n");
 }
 
 } // namespace

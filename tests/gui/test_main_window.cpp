@@ -15,6 +15,8 @@
 #include "support/RecordingDesktop.h"
 #include "support/TempFolder.h"
 
+#include "InterruptedRewrite.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -248,20 +250,15 @@ private slots:
     {
         // A rewrite killed part-way: the file half new, its journal beside it.
         const QString path = tree->path(QStringLiteral("a.htm"));
-        QVERIFY(tree->write(QStringLiteral("a.htm"), "<html></html>\r\n" + Page.mid(15)));
-        struct stat info {};
-        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
-        const QString journal = QStringLiteral(".a.htm.sveltra-backup-%1-%2-abc123")
-                                    .arg(static_cast<qulonglong>(info.st_dev))
-                                    .arg(static_cast<qulonglong>(info.st_ino));
-        QVERIFY(tree->write(journal, Page, 0600));
+        const std::string journal = sveltra::test::InterruptRewrite(QFile::encodeName(path).toStdString(), "<html></html>\r\n");
+        QVERIFY(tree->read(QStringLiteral("a.htm")) != Page);
 
         QTest::mouseClick(ctl.TBut_One, Qt::LeftButton);
 
         QCOMPARE(desktop->messages, QStringList{path + QStringLiteral(": restored after an interrupted rewrite")});
         QVERIFY(desktop->errors.isEmpty());
         QCOMPARE(tree->read(QStringLiteral("a.htm")), optimized(Page, ActionFlags{}));
-        QVERIFY(!QFile::exists(tree->path(journal)));
+        QVERIFY(!QFile::exists(QFile::decodeName(journal.c_str())));
     }
 
     void optimizeAllHandlesEachListedEntryOnceAndSkipsVanishedFiles()

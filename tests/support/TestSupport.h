@@ -3,6 +3,7 @@
 // line: a fresh folder per test, whole-file bytes, the bracket notation for
 // bytes, and exact error texts.
 
+#include "InterruptedRewrite.h"
 #include "TempTree.h"
 
 #include <gtest/gtest.h>
