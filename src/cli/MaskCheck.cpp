@@ -49,8 +49,8 @@ private:
 std::optional<std::string> MaskProblem(std::string_view mask, const std::vector<std::string>& paths, bool recursive)
 {
     if (const auto piece = PieceLeavingFolder(mask))
-        return "mask piece '" + *piece +
-               "' reaches outside the folder (a folder part may not start with '/' or hold '..')";
+        return "mask piece " + QuotedPath(*piece) +
+               " reaches outside the folder (a folder part may not start with '/' or hold '..')";
 
     std::vector<std::pair<std::string, MaskPiece>> pieces;
     for (const std::string& text : SplitMask(mask)) {
@@ -68,7 +68,7 @@ std::optional<std::string> MaskProblem(std::string_view mask, const std::vector<
             // An empty mask: only the folders matter here.
             WalkFolderTree(path, "", recursive, finder);
         } catch (const LinkedPiece& linked) {
-            return "mask piece '" + linked.piece + "' goes through the symbolic link " + ShownPath(linked.link);
+            return "mask piece " + QuotedPath(linked.piece) + " goes through the symbolic link " + ShownPath(linked.link);
         } catch (const EInOutError&) {
             // The run reports a folder it cannot list.
         }

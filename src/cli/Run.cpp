@@ -118,6 +118,8 @@ public:
         for (const std::string& path : options_.paths) RunPath(path);
         action_->Finish();
         progress_.Clear();
+        // What went to standard output (the --check list) must have arrived.
+        if (options_.check && (std::fflush(out_) != 0 || std::ferror(out_))) Fail("standard output", EWriteError());
         if (options_.verbose) {
             std::string total = "total: " + std::to_string(done_) + (done_ == 1 ? " file" : " files");
             if (options_.check) total += ", " + std::to_string(changing_) + " would change";

@@ -356,6 +356,8 @@ TEST(CliProgram, MaskPieceLeavingTheFolderIsAUsageError)
         {{"--mask", "*.htm;" + t.path("secret") + "/*", www}, "mask piece '" + t.path("secret") + "/*" + leaves},
         {{"--mask", "userdir/../../secret/*", www}, "mask piece 'userdir/../../secret/*" + leaves},
         {{"--mask", "/*", "-"}, "mask piece '/*" + leaves},
+        // A control byte is shown as the shell would read it back, as in names.
+        {{"--mask", "../\x1b[2J*.htm", www}, "mask piece $'../\\x1b[2J*.htm" + leaves},
         {{"-r", "--mask", "*.htm;inc/*", www}, linked},
         {{"--mask", "inc/*", t.path("www/userdir")},
          "mask piece 'inc/*' goes through the symbolic link " + www + "/userdir/inc.\n"},
@@ -419,6 +421,18 @@ TEST(CliProgram, StandardOutputPastAFileSizeLimitIsAStreamWriteError)
 }
 
 // A file whose size reads as 0 has content all the same.
+// The --check list is the run's result: losing it is a failure.
+TEST(CliProgram, CheckListThatCannotBeWrittenFailsTheRun)
+{
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    TempTree t;
+    t.write("a.htm", "  a  \n");
+    const Outcome r = RunCommand({"bash", "-c", "exec \"$0\" \"$@\" >/dev/full", SVELTRA_CLI_PATH, "--check", t.root()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "sveltra-cli: standard output: Stream write error.\n");
+    EXPECT_EQ(t.read("a.htm"), "  a  \n");
+}
+
 TEST(CliProgram, ProcFileIsOptimizedWithItsContent)
 {
     struct stat info {};
