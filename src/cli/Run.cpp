@@ -157,7 +157,9 @@ private:
             action_->Finish();
             return RunStandardStreams();
         }
-        const os::Result<os::FileInfo> info = os::StatPath(path, os::Follow::Yes);
+        os::Result<os::FileInfo> info = os::StatPath(path, os::Follow::Yes);
+        if (!info && info.kind() == os::ErrorKind::NotFound && MendFolderOf(path))
+            info = os::StatPath(path, os::Follow::Yes);
         if (!info) {
             action_->Finish();
             return Fail(ShownPath(path) + ": " + os::ErrorText(info.status()));

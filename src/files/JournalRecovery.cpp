@@ -1,6 +1,7 @@
 #include "files/JournalRecovery.h"
 
 #include "files/Flushes.h"
+#include "files/FolderListing.h"
 #include "files/JournalRecord.h"
 #include "files/PlatformErrors.h"
 #include "files/TemporaryNames.h"
@@ -22,10 +23,6 @@ using Note = RecoveryNote;
 
 const std::string kBesideMarker = "." + std::string(kJournalMarker);
 
-std::string JoinPath(const std::string& folder, const std::string& name)
-{
-    return folder.ends_with('/') ? folder + name : folder + "/" + name;
-}
 
 bool AllDigits(std::string_view text)
 {
@@ -209,7 +206,7 @@ void Settle(Round& round, os::HandleRef journalFolder, const std::string& journa
             const std::string& journalName, const OpenFolder& folder, const std::vector<os::FolderEntry>& entries,
             std::vector<Note>& notes)
 {
-    const std::string journalPath = JoinPath(journalFolderPath, journalName);
+    const std::string journalPath = FullPathInFolder(journalFolderPath, journalName);
     OwnJournal journal;
     Judgement judged = OpenOwn(journalFolder, journalName, journal);
     std::string target;
@@ -228,7 +225,7 @@ void Settle(Round& round, os::HandleRef journalFolder, const std::string& journa
         judged = target.empty() ? Judgement{Verdict::PassedOver, "its file is gone"}
                                 : PutBack(journal, journalFolder, journalName, folder, target);
     }
-    const std::string path = JoinPath(folder.path, target);
+    const std::string path = FullPathInFolder(folder.path, target);
     switch (judged.verdict) {
     case Verdict::Restored: notes.push_back({path, {}, {}}); break;
     case Verdict::NotRestored:
@@ -244,6 +241,31 @@ void Settle(Round& round, os::HandleRef journalFolder, const std::string& journa
     case Verdict::Missing:
     case Verdict::InUse: break;
     }
+}
+
+// An old file a replacement moved aside, left by a run killed before the new
+// file took the name, or before the old one was marked to go: the name gets
+// it back when nothing holds the name (the file is old again), else it goes
+// (the file is new). Only the caller's own, once its process is gone.
+void SettleAside(const OpenFolder& folder, const std::string& entry, const AsideName& aside, std::vector<Note>& notes)
+{
+    if (aside.pid == 0 || os::ProcessAlive(aside.pid)) return;
+    const std::string asidePath = FullPathInFolder(folder.path, entry);
+    const os::Result<os::FileInfo> info = os::StatIn(folder.handle, entry, os::Follow::No);
+    if (!info) return;
+    if (!OwnPlainFile(*info)) return notes.push_back({asidePath, {}, "not a plain file of the user's own"});
+    const os::Result<os::FileInfo> named = os::StatIn(folder.handle, aside.name, os::Follow::No);
+    if (named) {
+        if (aside.cut) return; // its name was cut: which file it was is not known
+        if (const os::IoStatus removed = os::Remove(folder.handle, entry); !removed.ok())
+            notes.push_back({asidePath, {}, "left over and not removed: " + os::ErrorText(removed)});
+        return;
+    }
+    const std::string path = FullPathInFolder(folder.path, aside.name);
+    if (aside.cut || named.kind() != os::ErrorKind::NotFound ||
+        !os::RenameNoReplace(folder.handle, entry, aside.name).ok() || FlushFailed(os::FlushFolder(folder.handle)))
+        return notes.push_back({aside.cut ? asidePath : path, asidePath, {}});
+    notes.push_back({path, {}, {}});
 }
 
 void Tell(Round& round, const std::vector<Note>& notes)
@@ -300,8 +322,13 @@ void MendFolder(const OpenFolder& folder)
     if (!entries) return;
     std::vector<std::string> beside;
     std::vector<Identity> fromTemp;
+    std::vector<std::pair<std::string, AsideName>> asides;
     for (const os::FolderEntry& entry : *entries) {
         if (RemoveIfStaleTemporary(folder.handle, entry.name)) continue;
+        if (auto aside = ParseAsideName(entry.name)) {
+            asides.emplace_back(entry.name, std::move(*aside));
+            continue;
+        }
         if (IsBesideJournalName(entry.name)) {
             beside.push_back(entry.name);
             continue;
@@ -311,9 +338,20 @@ void MendFolder(const OpenFolder& folder)
     }
 
     std::vector<Note> notes;
+    for (const auto& [name, aside] : asides) SettleAside(folder, name, aside, notes);
     for (const std::string& name : beside) Settle(round, folder.handle, folder.path, name, folder, *entries, notes);
     for (const Identity& id : fromTemp) SettleFromTemp(round, id, folder, *entries, notes);
     Tell(round, notes);
+}
+
+bool MendFolderOf(const std::string& path)
+{
+    try {
+        MendFolder(*OpenFolderAt(SplitPath(path).folder));
+        return true;
+    } catch (const EInOutError&) {
+        return false;
+    }
 }
 
 bool MendOpenedFile(const OpenFolder& folder, const std::string& name, const std::string& path,
@@ -359,7 +397,7 @@ bool MendOpenedFile(const OpenFolder& folder, const std::string& name, const std
     } else if (folder.info.id != mark->journalFolder) {
         judged = {Verdict::NotRestored, {}};
     }
-    const std::string journalPath = JoinPath(journalFolderPath, mark->journalName);
+    const std::string journalPath = FullPathInFolder(journalFolderPath, mark->journalName);
     OwnJournal journal;
     if (judged.verdict == Verdict::Ready && mark->user == os::EffectiveUser())
         judged = OpenOwn(journalFolder, mark->journalName, journal);

@@ -59,6 +59,11 @@ private:
 // Mends `folder` unless it was mended in this round.
 void MendFolder(const OpenFolder& folder);
 
+// For a path that names nothing: mends the folder it would be in, which a
+// save killed while the old file was moved aside left without the file's
+// name. True when that folder could be opened.
+bool MendFolderOf(const std::string& path);
+
 // For a file just opened as `name` in `folder` (mended already), `file` its
 // handle and `info` what it is: puts back its journal when it is marked as
 // half written or has one in the temporary folder, and returns true when it

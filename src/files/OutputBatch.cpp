@@ -1,6 +1,7 @@
 #include "files/OutputBatch.h"
 
 #include "files/Flushes.h"
+#include "files/FolderListing.h"
 #include "files/PlatformErrors.h"
 
 #include <set>
@@ -110,7 +111,11 @@ void OutputBatch::PutInPlace(Pending& p)
     if (now && now->IsFolder()) throw EFCreateError(p.path);
     // An unnamed file goes straight to its name when that is free, else
     // under a temporary name first, to be renamed over the old one.
-    if (!p.temp->PutAt(p.name, !now.ok()).ok()) throw EFCreateError(p.path);
+    std::string aside;
+    if (!p.temp->PutAt(p.name, !now.ok(), &aside).ok()) {
+        if (!aside.empty()) throw EFNotRestoredError(p.path, FullPathInFolder(p.folder->path, aside));
+        throw EFCreateError(p.path);
+    }
 }
 
 } // namespace sveltra

@@ -54,7 +54,8 @@ PinnedFile::PinnedFile(FolderRef folder, std::string name, std::string path)
 PinnedFile PinnedFile::OpenNamed(const std::string& path)
 {
     // The final target of every link on the way, resolved once, here.
-    const os::Result<std::string> real = os::RealPath(path);
+    os::Result<std::string> real = os::RealPath(path);
+    if (!real && real.kind() == os::ErrorKind::NotFound && MendFolderOf(path)) real = os::RealPath(path);
     if (!real) throw EFOpenError(path);
     FolderAndName parts = SplitPath(*real);
     FolderRef folder;

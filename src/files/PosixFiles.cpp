@@ -324,7 +324,7 @@ Result<FileInfo> StatPath(const std::string& path, Follow follow)
     return InfoOf(info);
 }
 
-IoStatus Rename(HandleRef folder, const std::string& from, const std::string& to)
+IoStatus Rename(HandleRef folder, const std::string& from, const std::string& to, std::string*)
 {
     return ::renameat(Fd(folder), from.c_str(), Fd(folder), to.c_str()) == 0 ? IoStatus{} : LastError();
 }

@@ -2,6 +2,7 @@
 
 #include "files/ByteTransfers.h"
 #include "files/Flushes.h"
+#include "files/FolderListing.h"
 #include "files/GrowingFileFlush.h"
 #include "files/PlatformErrors.h"
 #include "files/SaveChecks.h"
@@ -108,7 +109,11 @@ void PreparedReplacement::PutInPlace(const PinnedFile& file)
             throw EFChangedError(file.Path());
     }
     // A failure leaves the temporary file to the destructor, which removes it.
-    if (!temp_->RenameOver(file.Name()).ok()) throw EFCreateError(file.Path());
+    std::string aside;
+    if (const os::IoStatus renamed = temp_->RenameOver(file.Name(), &aside); !renamed.ok()) {
+        if (!aside.empty()) throw EFNotRestoredError(file.Path(), FullPathInFolder(folder.path, aside));
+        throw EFCreateError(file.Path());
+    }
     temp_.reset();
 }
 

@@ -2,20 +2,13 @@
 
 #include "files/ByteTransfers.h"
 #include "files/Flushes.h"
+#include "files/FolderListing.h"
 #include "files/PlatformErrors.h"
 #include "files/TemporaryNames.h"
 
 #include <utility>
 
 namespace sveltra {
-namespace {
-
-std::string JoinPath(const std::string& folder, const std::string& name)
-{
-    return folder.ends_with('/') ? folder + name : folder + "/" + name;
-}
-
-} // namespace
 
 RewriteJournal::RewriteJournal(const PinnedFile& file, const os::FileInfo& info, os::HandleRef from)
 {
@@ -163,6 +156,6 @@ os::IoStatus RewriteJournal::Remove()
     return status;
 }
 
-std::string RewriteJournal::Path() const { return JoinPath(folderPath_, name_); }
+std::string RewriteJournal::Path() const { return FullPathInFolder(folderPath_, name_); }
 
 } // namespace sveltra

@@ -236,8 +236,11 @@ Result<FileInfo> StatIn(HandleRef folder, const std::string& name, Follow follow
 Result<FileInfo> StatPath(const std::string& path, Follow follow);
 
 // Renames `from` to `to` in `folder`, replacing whatever `to` held (a file or
-// a link, never a folder's content).
-IoStatus Rename(HandleRef folder, const std::string& from, const std::string& to);
+// a link, never a folder's content). Where the system has to move the old
+// file aside first (`.TO.sveltra-old-PID-XXXXXX`, `.sveltra-cut-` when TO is
+// cut to fit) and then cannot give it its name back after a failure, `aside`
+// receives the name it is left under; a later run puts it back.
+IoStatus Rename(HandleRef folder, const std::string& from, const std::string& to, std::string* aside = nullptr);
 // Renames `from` to `to` in `folder` only when `to` is free (Exists when
 // taken); where the file system cannot promise that, a plain Rename.
 IoStatus RenameNoReplace(HandleRef folder, const std::string& from, const std::string& to);

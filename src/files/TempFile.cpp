@@ -84,23 +84,23 @@ os::IoStatus TempFile::GiveName()
     return status;
 }
 
-os::IoStatus TempFile::RenameOver(const std::string& name)
+os::IoStatus TempFile::RenameOver(const std::string& name, std::string* aside)
 {
     // An unnamed file gets a name only now, just before the rename.
     if (const os::IoStatus named = GiveName(); !named.ok()) return named;
-    if (const os::IoStatus renamed = os::Rename(folder_, name_, name); !renamed.ok()) return renamed;
+    if (const os::IoStatus renamed = os::Rename(folder_, name_, name, aside); !renamed.ok()) return renamed;
     name_.clear();
     handle_ = os::Handle();
     return {};
 }
 
-os::IoStatus TempFile::PutAt(const std::string& name, bool nameSeenFree)
+os::IoStatus TempFile::PutAt(const std::string& name, bool nameSeenFree, std::string* aside)
 {
     if (nameSeenFree && name_.empty() && os::NameUnnamedFile(handle_, folder_, name).ok()) {
         handle_ = os::Handle();
         return {};
     }
-    return RenameOver(name);
+    return RenameOver(name, aside);
 }
 
 void TempFile::Discard()

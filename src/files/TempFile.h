@@ -56,10 +56,11 @@ public:
     // Takes `name` in the folder, replacing the file or link it holds (never
     // writing through a link); the file is then closed and no longer this
     // object's. On failure the file stays as it was, to be discarded.
-    os::IoStatus RenameOver(const std::string& name);
+    // `aside`: as for os::Rename.
+    os::IoStatus RenameOver(const std::string& name, std::string* aside = nullptr);
     // RenameOver, for a caller that has just seen `name` free: an unnamed
     // file then takes it straight away, without a temporary name.
-    os::IoStatus PutAt(const std::string& name, bool nameSeenFree);
+    os::IoStatus PutAt(const std::string& name, bool nameSeenFree, std::string* aside = nullptr);
     // Removes the temporary name, if any, and closes the file.
     void Discard();
 

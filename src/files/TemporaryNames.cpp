@@ -30,12 +30,11 @@ std::string TemporaryPrefix(std::string_view name)
     return prefix;
 }
 
-std::optional<std::uint64_t> TemporaryNameProcess(std::string_view name)
+namespace {
+
+// "PID-XXXXXX", all of `rest`: the process id.
+std::optional<std::uint64_t> ProcessOfTail(std::string_view rest)
 {
-    const std::size_t marker = name.rfind(kTempMarker);
-    if (name.empty() || name.front() != '.' || marker == std::string_view::npos) return std::nullopt;
-    // PID "-" six characters, nothing else after the marker.
-    const std::string_view rest = name.substr(marker + kTempMarker.size());
     const std::size_t dash = rest.find('-');
     if (dash == 0 || dash == std::string_view::npos || rest.size() != dash + 7 || dash > 19 ||
         !std::all_of(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(dash),
@@ -44,6 +43,28 @@ std::optional<std::uint64_t> TemporaryNameProcess(std::string_view name)
     std::uint64_t pid = 0;
     for (const char c : rest.substr(0, dash)) pid = pid * 10 + static_cast<std::uint64_t>(c - '0');
     return pid;
+}
+
+} // namespace
+
+std::optional<std::uint64_t> TemporaryNameProcess(std::string_view name)
+{
+    const std::size_t marker = name.rfind(kTempMarker);
+    if (name.empty() || name.front() != '.' || marker == std::string_view::npos) return std::nullopt;
+    // PID "-" six characters, nothing else after the marker.
+    return ProcessOfTail(name.substr(marker + kTempMarker.size()));
+}
+
+std::optional<AsideName> ParseAsideName(std::string_view name)
+{
+    for (const std::string_view marker : {kAsideMarker, kCutAsideMarker}) {
+        const std::size_t at = name.rfind(marker);
+        if (name.size() < 2 || name.front() != '.' || at == std::string_view::npos || at < 2) continue;
+        const std::optional<std::uint64_t> pid = ProcessOfTail(name.substr(at + marker.size()));
+        if (!pid) continue;
+        return AsideName{std::string(name.substr(1, at - 1)), *pid, marker == kCutAsideMarker};
+    }
+    return std::nullopt;
 }
 
 std::string RandomSuffix()

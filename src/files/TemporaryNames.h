@@ -27,6 +27,18 @@ std::string TemporaryPrefix(std::string_view name);
 // one.
 std::optional<std::uint64_t> TemporaryNameProcess(std::string_view name);
 
+// An old file that a replacement moved aside (os::Rename on a system without
+// POSIX renames): `.NAME.sveltra-old-PID-XXXXXX`, or `.sveltra-cut-` when
+// NAME was cut to fit. `name` is NAME as the aside name holds it.
+inline constexpr std::string_view kAsideMarker = ".sveltra-old-";
+inline constexpr std::string_view kCutAsideMarker = ".sveltra-cut-";
+struct AsideName {
+    std::string name;
+    std::uint64_t pid = 0;
+    bool cut = false;
+};
+std::optional<AsideName> ParseAsideName(std::string_view name);
+
 // Six random letters and digits.
 std::string RandomSuffix();
 

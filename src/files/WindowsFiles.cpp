@@ -307,7 +307,7 @@ Result<FileInfo> StatPath(const std::string& path, Follow follow)
     return Stat(*opened);
 }
 
-IoStatus Rename(HandleRef folder, const std::string& from, const std::string& to)
+IoStatus Rename(HandleRef folder, const std::string& from, const std::string& to, std::string* asideLeft)
 {
     const std::wstring target = NtName(to);
     Opened source = OpenRelative(folder, NtName(from), DELETE, 0, kFileOpen, kFileOpenReparsePoint);
@@ -333,16 +333,24 @@ IoStatus Rename(HandleRef folder, const std::string& from, const std::string& to
     Opened old = OpenRelative(folder, target, DELETE | FILE_READ_ATTRIBUTES, 0, kFileOpen,
                               kFileOpenReparsePoint | kFileNonDirectoryFile);
     if (old.status < 0) return StatusOfNt(old.status);
+    // The aside name says whose it is and what name it had, so that a run
+    // killed between the two renames leaves the next run in this folder what
+    // it needs to give the name its file back (TemporaryNames.h reads it).
     std::wstring aside;
+    const bool cut = target.size() > 200;
     for (int attempt = 0;; ++attempt) {
-        aside = RandomName(L"." + target.substr(0, 200) + L".sveltra-old-");
+        aside = RandomName(L"." + target.substr(0, 200) + (cut ? L".sveltra-cut-" : L".sveltra-old-"));
         status = SetRename(H(old.handle), folder, aside, false, false);
         if (status != kStatusObjectNameCollision || attempt == 100) break;
     }
     if (status < 0) return StatusOfNt(status);
     status = SetRename(H(source.handle), folder, target, false, false);
     if (status < 0) {
-        (void)SetRename(H(old.handle), folder, target, false, false); // the name gets its file back
+        // The name gets its file back; where even that fails, the caller
+        // says where the old bytes are.
+        NTSTATUS back = -1;
+        for (int attempt = 0; attempt < 3 && back < 0; ++attempt) back = SetRename(H(old.handle), folder, target, false, false);
+        if (back < 0 && asideLeft != nullptr) *asideLeft = Utf8FromWide(aside);
         return StatusOfNt(status);
     }
     // Gone when its last handle closes; till then under the aside name.

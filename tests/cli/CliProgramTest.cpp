@@ -1259,6 +1259,52 @@ TEST(JournalProof, HalfWrittenFileIsKnownWhateverTheTemporaryFolder)
     }
 }
 
+// Where a replacement has to move the old file aside (Windows without POSIX
+// renames), a run killed between its steps leaves the file old or new under
+// its own name once the next run has touched the folder.
+TEST(JournalProof, ReplacementKilledBetweenItsRenamesIsOldOrNewAfterTheNextRun)
+{
+    const pid_t gone = StartCommand({"true"});
+    ASSERT_GT(gone, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(gone, &status, 0), gone);
+    const std::string dead = std::to_string(gone), alive = std::to_string(::getpid());
+    const std::string old = "  old    text  \n", fresh = "new text\n";
+    enum class Expect { Old, New, Untouched };
+    const struct {
+        const char* what;
+        std::string aside, temporary; // the names left beside; the file is missing when `temporary` is set
+        bool named;
+        Expect expect;
+    } cases[] = {
+        {"killed between the renames", ".a.htm.sveltra-old-" + dead + "-abcdef",
+         ".a.htm.sveltra-tmp-" + dead + "-ghijkl", false, Expect::Old},
+        {"killed before the old file was marked to go", ".a.htm.sveltra-old-" + dead + "-abcdef", "", true,
+         Expect::New},
+        {"its run still going", ".a.htm.sveltra-old-" + alive + "-abcdef", "", false, Expect::Untouched},
+    };
+    for (const auto& c : cases) {
+        for (const bool onFolder : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (onFolder ? ", next run on the folder" : ", next run on the file"));
+            TempTree t;
+            t.folder("d");
+            t.write("d/" + c.aside, old);
+            if (!c.temporary.empty()) t.write("d/" + c.temporary, fresh);
+            if (c.named) t.write("d/a.htm", fresh);
+            const Outcome r = RunCli({"--actions", "none", onFolder ? t.path("d") : t.path("d/a.htm")});
+            if (c.expect == Expect::Untouched) {
+                EXPECT_EQ(r.status, onFolder ? 0 : 1);
+                EXPECT_EQ(Entries(t.path("d")), std::vector<std::string>{c.aside});
+                continue;
+            }
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.err, c.expect == Expect::Old ? t.path("d/a.htm") + ": restored after an interrupted rewrite\n" : "");
+            EXPECT_EQ(Entries(t.path("d")), std::vector<std::string>{"a.htm"});
+            EXPECT_EQ(t.read("d/a.htm"), c.expect == Expect::Old ? old : fresh);
+        }
+    }
+}
+
 // A journal that cannot be removed after the new bytes are on disk fails
 // the save, naming it; the file no longer names it, so no later run puts
 // old bytes back over what the user writes next.
