@@ -94,6 +94,8 @@ Judgement OpenOwn(os::HandleRef folder, const std::string& name, OwnJournal& jou
         return {Verdict::PassedOver, "not a plain file of the user's own"};
     if (const os::IoStatus locked = os::TryLock(*opened); !locked.ok())
         return {locked.kind == os::ErrorKind::InUse ? Verdict::InUse : Verdict::PassedOver, os::ErrorText(locked)};
+    // Emptied by a run that was done with it but could not remove it.
+    if (info->size == 0) return {Verdict::Stale, {}};
     std::optional<JournalRecord> record = ReadJournalTail(*opened, info->size);
     if (!record || record->user != os::EffectiveUser()) return {Verdict::PassedOver, "holds no journal of the user's"};
     journal.handle = opened.take();

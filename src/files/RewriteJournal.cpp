@@ -141,7 +141,12 @@ void RewriteJournal::Finish(os::HandleRef target, const std::string& path)
         if (!PutBack(target)) throw EFNotRestoredError(path, Path());
         throw EWriteError();
     }
-    os::IoStatus removed = Remove();
+    // Emptied first: a journal left behind without its record is no journal
+    // to any later run, even where the file carries no mark to tell it is done.
+    os::IoStatus removed = os::Truncate(fd_, 0);
+    if (removed.ok() && !record_.marked && FlushFailed(os::FlushData(fd_)))
+        removed = os::StatusOfKind(os::ErrorKind::Other);
+    if (removed.ok()) removed = Remove();
     if (removed.ok() && FlushFailed(os::FlushFolder(folder_))) removed = os::StatusOfKind(os::ErrorKind::Other);
     if (!removed.ok()) throw EJournalLeftError(path, Path(), removed);
 }

@@ -153,5 +153,65 @@ TEST(WindowsCli, AFileAnotherProgramHoldsOpenFailsAloneAndKeepsItsBytes)
     EXPECT_EQ(test::FolderEntries(t.root()), (std::vector<std::string>{"a.htm", "b.htm", "c.htm"}));
 }
 
+// A hard-linked file is rewritten in place behind its journal; one cut short
+// is put back by the next run, whose record proves the file without a mark.
+TEST(WindowsCli, InterruptedRewriteInPlaceIsRestoredByTheNextRun)
+{
+    TempTree t;
+    t.folder("d");
+    t.write("d/a.htm", "  old    text  \n");
+    ASSERT_TRUE(::CreateHardLinkW(Wide(t.path("d/a.txt")).c_str(), Wide(t.path("d/a.htm")).c_str(), nullptr));
+    const std::string journal = test::InterruptRewrite(t.path("d/a.htm"), "HALF");
+    ASSERT_EQ(t.read("d/a.htm").substr(0, 4), "HALF");
+    const Outcome r = RunCli({t.path("d")});
+    EXPECT_EQ(r.status, 0u) << r.err;
+    EXPECT_EQ(r.err, t.path("d/a.htm") + ": restored after an interrupted rewrite\n");
+    EXPECT_EQ(t.read("d/a.htm"), "old text\n");
+    EXPECT_EQ(t.read("d/a.txt"), "old text\n");
+    EXPECT_EQ(test::FolderEntries(t.path("d")), (std::vector<std::string>{"a.htm", "a.txt"}));
+}
+
+// What a save that moves the old file aside leaves at each step when it is
+// killed there (a process id that is gone in the names), and the next run in
+// the folder: the file is old or new under its own name, and nothing else is
+// left.
+TEST(WindowsCli, SaveKilledAroundItsMoveAsideIsOldOrNewAfterTheNextRun)
+{
+    // A process that has ended: its id is free.
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    std::wstring command = Quoted(os::WideFromUtf8(SVELTRA_CLI_PATH)) + L" --version";
+    ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                                 &startup, &child));
+    ::WaitForSingleObject(child.hProcess, INFINITE);
+    ::CloseHandle(child.hThread);
+    ::CloseHandle(child.hProcess);
+    const std::string gone = std::to_string(child.dwProcessId);
+
+    const std::string old = "  old    text  \n", fresh = "new text\n";
+    const struct {
+        const char* what;
+        bool aside, temporary, named;
+        std::string expected, said;
+    } steps[] = {
+        {"after the old file went aside", true, true, false, old, ": restored after an interrupted rewrite\n"},
+        {"after the new file took the name", true, false, true, fresh, ""},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        TempTree t;
+        t.folder("d");
+        if (step.aside) t.write("d/.a.htm.sveltra-old-" + gone + "-abcdef", old);
+        if (step.temporary) t.write("d/.a.htm.sveltra-tmp-" + gone + "-ghijkl", fresh);
+        if (step.named) t.write("d/a.htm", fresh);
+        const Outcome r = RunCli({"--actions", "none", t.path("d")});
+        EXPECT_EQ(r.status, 0u) << r.err;
+        EXPECT_EQ(r.err, step.said.empty() ? "" : t.path("d/a.htm") + step.said);
+        EXPECT_EQ(test::FolderEntries(t.path("d")), std::vector<std::string>{"a.htm"});
+        EXPECT_EQ(t.read("d/a.htm"), step.expected);
+    }
+}
+
 } // namespace
 } // namespace sveltra
