@@ -104,27 +104,27 @@ Judgement OpenOwn(os::HandleRef folder, const std::string& name, OwnJournal& jou
 }
 
 // Whether `target` (open, the file the record names) is half written behind
-// `journal`: it carries the journal's token, or, where the file system keeps
-// no marks, it is the file that was born when the record says.
+// `journal`. Marked: it carries the journal's token; without it the rewrite
+// never began or was done (Stale), unless the file was born since, under a
+// reused inode number (PassedOver: the journal stays). Unmarked (a file
+// system without marks): only a birth time the system keeps tells the file
+// from a new one under the same number; where it does not match, nothing is
+// known and nothing is done (NotRestored: the journal stays, the file fails).
 Judgement Prove(const OwnJournal& journal, os::HandleRef target)
 {
     const JournalRecord& record = journal.record;
-    // A file born since is another file under a reused inode number.
     const os::Result<os::FileTime> born = os::BirthTime(target);
-    if (record.born && born && *born != *record.born) return {Verdict::PassedOver, "its file was replaced since"};
-    if (record.marked) {
-        const os::Result<std::string> mark = os::ReadMark(target);
-        if (!mark) {
-            if (mark.kind() == os::ErrorKind::NotFound) return {Verdict::Stale, {}};
-            return {Verdict::NotRestored, os::ErrorText(mark.status())};
-        }
-        const std::optional<RewriteMark> parsed = ParseMark(*mark);
-        if (!parsed || parsed->token != record.token || parsed->user != record.user) return {Verdict::Stale, {}};
-        return {Verdict::Ready, {}};
+    const bool bornSame = record.born && born && *born == *record.born;
+    if (!record.marked) {
+        if (bornSame) return {Verdict::Ready, {}};
+        return {Verdict::NotRestored, "this file system cannot tell the file from a new one under the same number"};
     }
-    if (!record.born || !born)
-        return {Verdict::NotRestored, "this file system cannot tell that the file is the one it was made from"};
-    return {Verdict::Ready, {}};
+    const os::Result<std::string> mark = os::ReadMark(target);
+    if (!mark && mark.kind() != os::ErrorKind::NotFound) return {Verdict::NotRestored, os::ErrorText(mark.status())};
+    const std::optional<RewriteMark> parsed = mark ? ParseMark(*mark) : std::nullopt;
+    if (parsed && parsed->token == record.token && parsed->user == record.user) return {Verdict::Ready, {}};
+    if (record.born && born && !bornSame) return {Verdict::PassedOver, "its file was replaced since"};
+    return {Verdict::Stale, {}};
 }
 
 // Puts `journal` (named `journalName` in `journalFolder`) back into

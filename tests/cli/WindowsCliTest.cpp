@@ -153,9 +153,14 @@ TEST(WindowsCli, AFileAnotherProgramHoldsOpenFailsAloneAndKeepsItsBytes)
     EXPECT_EQ(test::FolderEntries(t.root()), (std::vector<std::string>{"a.htm", "b.htm", "c.htm"}));
 }
 
-// A hard-linked file is rewritten in place behind its journal; one cut short
-// is put back by the next run, whose record proves the file without a mark.
-TEST(WindowsCli, InterruptedRewriteInPlaceIsRestoredByTheNextRun)
+bool UnderWine() { return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
+// A hard-linked file is rewritten in place behind its journal, which proves
+// the file by its identity and creation time. One cut short is put back by
+// the next run; under wine, whose creation time is the change time, nothing
+// tells the file from a new one under the same number, so it is named,
+// kept, and the file left alone.
+TEST(WindowsCli, InterruptedRewriteInPlaceIsPutBackWhereTheFileCanBeProven)
 {
     TempTree t;
     t.folder("d");
@@ -164,6 +169,13 @@ TEST(WindowsCli, InterruptedRewriteInPlaceIsRestoredByTheNextRun)
     const std::string journal = test::InterruptRewrite(t.path("d/a.htm"), "HALF");
     ASSERT_EQ(t.read("d/a.htm").substr(0, 4), "HALF");
     const Outcome r = RunCli({t.path("d")});
+    if (UnderWine()) {
+        EXPECT_EQ(r.status, 1u);
+        EXPECT_EQ(r.err, "sveltra-cli: " + t.path("d/a.htm") +
+                             ": not restored after an interrupted rewrite, its old bytes are in " + journal + ".\n");
+        EXPECT_EQ(t.read("d/a.htm"), "HALFd    text  \n");
+        return;
+    }
     EXPECT_EQ(r.status, 0u) << r.err;
     EXPECT_EQ(r.err, t.path("d/a.htm") + ": restored after an interrupted rewrite\n");
     EXPECT_EQ(t.read("d/a.htm"), "old text\n");
