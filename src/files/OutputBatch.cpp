@@ -110,7 +110,7 @@ void OutputBatch::PutInPlace(Pending& p)
     if (now && now->IsFolder()) throw EFCreateError(p.path);
     // An unnamed file goes straight to its name when that is free, else
     // under a temporary name first, to be renamed over the old one.
-    if (!p.temp->PutAt(p.name, !now.ok()).ok()) throw EFCreateError(p.path);
+    if (const os::IoStatus put = p.temp->PutAt(p.name, !now.ok()); !put.ok()) throw EFCreateError(p.path, put);
 }
 
 } // namespace sveltra

@@ -108,7 +108,8 @@ void PreparedReplacement::PutInPlace(const PinnedFile& file)
             throw EFChangedError(file.Path());
     }
     // A failure leaves the temporary file to the destructor, which removes it.
-    if (!temp_->RenameOver(file.Name()).ok()) throw EFCreateError(file.Path());
+    if (const os::IoStatus renamed = temp_->RenameOver(file.Name()); !renamed.ok())
+        throw EFCreateError(file.Path(), renamed);
     temp_.reset();
 }
 
