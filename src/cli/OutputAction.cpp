@@ -9,6 +9,7 @@
 #include "files/OutputFolders.h"
 #include "files/PlatformErrors.h"
 #include "cli/ShownPath.h"
+#include "files/SystemFiles.h"
 
 #include <exception>
 #include <map>
@@ -92,8 +93,9 @@ private:
             throw std::runtime_error("lies outside the folder read, so it has no place below " +
                                      ShownPath(folders_.Root()));
         const OutputBatch::Source source = file.Loaded().id;
-        // Two inputs must not end in one output file.
-        const auto [claimed, fresh] = claimed_.try_emplace(outRelative, source);
+        // Two inputs must not end in one output file: names are compared as
+        // the file system compares them, so "a.htm" and "A.HTM" clash on Windows.
+        const auto [claimed, fresh] = claimed_.try_emplace(os::NameKey(outRelative), source);
         if (!fresh && claimed->second != source)
             throw std::runtime_error(ShownPath(outPath) + " already holds the result of another input");
 
@@ -172,7 +174,7 @@ private:
     OutputFolders folders_;
     OutputBatch batch_;
     OrderedReport<Event> events_;
-    std::map<std::string, OutputBatch::Source> claimed_;
+    std::map<std::string, OutputBatch::Source> claimed_; // by os::NameKey
 };
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "cli/ShownPath.h"
 #include "files/JournalRecovery.h"
 #include "cli/Streams.h"
+#include "files/SystemFiles.h"
 
 #include <cerrno>
 #include <cstddef>
@@ -31,9 +32,10 @@
 namespace sveltra::cli {
 namespace {
 
+// Messages, help and lists: a console takes them as characters.
 void Write(std::FILE* stream, std::string_view text)
 {
-    std::fwrite(text.data(), 1, text.size(), stream);
+    if (!os::WriteToConsole(stream, text)) std::fwrite(text.data(), 1, text.size(), stream);
 }
 
 // The name and the place below an output folder of a path's results.
@@ -376,7 +378,12 @@ int RunCli(const std::vector<std::string>& args, std::FILE* in, std::FILE* out, 
         return 2;
     case Request::Run: break;
     }
-    const Options& options = parsed.options;
+    Options options = parsed.options;
+    // "C:" alone means that drive's current folder to every Windows program;
+    // made whole here, it means the same to every part of the run.
+    for (std::string& path : options.paths)
+        if (path != "-") path = os::PathAsGiven(path);
+    if (options.output) options.output = os::PathAsGiven(*options.output);
     if (const auto problem = MaskProblem(options.mask, options.paths, options.recursive)) {
         Write(err, ErrorLine(*problem));
         Write(err, UsageText());

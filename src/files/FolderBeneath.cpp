@@ -14,11 +14,12 @@ MaskPiece SplitMaskPiece(std::string_view piece)
     const std::size_t slash = piece.rfind('/');
     if (slash == std::string_view::npos) {
         split.pattern = piece;
+        split.leaves = os::StartsElsewhere(piece); // "C:*.htm" on Windows
         return split;
     }
     split.pattern = piece.substr(slash + 1);
     const std::string_view folder = piece.substr(0, slash);
-    split.leaves = folder.empty() || folder.front() == '/'; // "/x" splits as "" and "x"
+    split.leaves = folder.empty() || os::StartsElsewhere(folder); // "/x" splits as "" and "x"
     for (std::size_t start = 0; start <= folder.size();) {
         std::size_t end = folder.find('/', start);
         if (end == std::string_view::npos) end = folder.size();
@@ -41,7 +42,7 @@ std::optional<std::string> PieceLeavingFolder(std::string_view mask)
 
 os::Result<os::Handle> OpenFolderBeneath(os::HandleRef base, std::string_view folderPart)
 {
-    if (folderPart.starts_with('/')) return os::StatusOfKind(os::ErrorKind::Outside);
+    if (os::StartsElsewhere(folderPart)) return os::StatusOfKind(os::ErrorKind::Outside);
     // A handle of its own even for the folder itself, so that the caller
     // may read it without moving the base's position.
     os::Result<os::Handle> current = os::OpenFolderIn(base, ".", os::Follow::No);

@@ -112,9 +112,9 @@ void OutputBatch::PutInPlace(Pending& p)
     // An unnamed file goes straight to its name when that is free, else
     // under a temporary name first, to be renamed over the old one.
     std::string aside;
-    if (!p.temp->PutAt(p.name, !now.ok(), &aside).ok()) {
+    if (const os::IoStatus put = p.temp->PutAt(p.name, !now.ok(), &aside); !put.ok()) {
         if (!aside.empty()) throw EFNotRestoredError(p.path, FullPathInFolder(p.folder->path, aside));
-        throw EFCreateError(p.path);
+        throw EFCreateError(p.path, put);
     }
 }
 

@@ -555,6 +555,12 @@ std::string TemporaryFolderPath()
     return tmp && *tmp ? tmp : "/tmp";
 }
 
+bool StartsElsewhere(std::string_view path) { return path.starts_with('/'); }
+
+std::string PathAsGiven(const std::string& path) { return path; }
+
+std::string NameKey(std::string_view name) { return std::string(name); }
+
 // ---- The process ----
 
 std::uint64_t ProcessId()
@@ -601,5 +607,8 @@ bool IsTerminal(std::FILE* stream)
     const int fd = ::fileno(stream);
     return fd >= 0 && ::isatty(fd) == 1;
 }
+
+// A terminal here takes the bytes as they are.
+bool WriteToConsole(std::FILE*, std::string_view) { return false; }
 
 } // namespace sveltra::os

@@ -112,7 +112,7 @@ void PreparedReplacement::PutInPlace(const PinnedFile& file)
     std::string aside;
     if (const os::IoStatus renamed = temp_->RenameOver(file.Name(), &aside); !renamed.ok()) {
         if (!aside.empty()) throw EFNotRestoredError(file.Path(), FullPathInFolder(folder.path, aside));
-        throw EFCreateError(file.Path());
+        throw EFCreateError(file.Path(), renamed);
     }
     temp_.reset();
 }

@@ -332,6 +332,19 @@ bool GiveMetadata(HandleRef from, const FileInfo& fromInfo, HandleRef to, Handle
 Result<std::string> RealPath(const std::string& path);
 // The folder for temporary files of the user (TMPDIR, else the system's).
 std::string TemporaryFolderPath();
+// True when `path` starts somewhere other than the folder it is taken in: at
+// a root ("/"), and on Windows at a drive ("C:/", and "C:" or "C:name",
+// which mean that drive's current folder) or a server ("//server/share").
+bool StartsElsewhere(std::string_view path);
+// A path as the user gave it, with what only this process knows put in: on
+// Windows "C:" and "C:name" become whole paths below that drive's current
+// folder (a path cut from a whole one later takes "C:" for the root, as
+// every other path in the layer does). Any other path as it is.
+std::string PathAsGiven(const std::string& path);
+// The form of a name or relative path under which two spellings the file
+// system takes for one file are equal: on Windows upper case as the system
+// folds names (file systems there ignore case), elsewhere the bytes.
+std::string NameKey(std::string_view name);
 
 // ---- The process ----
 
@@ -353,5 +366,11 @@ std::optional<std::size_t> OpenFileLimit();
 // The handle under a C stream, lent; nothing for a stream that has none.
 std::optional<HandleRef> HandleOfStream(std::FILE* stream);
 bool IsTerminal(std::FILE* stream);
+// Writes the UTF-8 `text` to `stream` as characters in one call when the
+// stream is a console that takes characters rather than bytes (Windows: the
+// C library writes bytes one at a time there, and a character split across
+// writes comes out as replacement characters). False, and nothing written,
+// for anything else, which takes the bytes.
+bool WriteToConsole(std::FILE* stream, std::string_view text);
 
 } // namespace sveltra::os

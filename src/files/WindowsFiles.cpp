@@ -14,7 +14,9 @@
 //   killed process leaves nothing. The mark goes just before it is named.
 // - The read-only attribute is the permission bits (0444 or 0666); the
 //   security descriptor, attributes and creation time are what a new file
-//   is given of the old one.
+//   is given of the old one. A new file is never created read-only, whatever
+//   the bits asked: it could then not be marked delete-on-close, removed or
+//   renamed over, and a failure would leave it behind.
 
 #include "files/SystemFiles.h"
 #include "files/WindowsNative.h"
@@ -28,11 +30,6 @@ namespace sveltra::os {
 using namespace native;
 
 namespace {
-
-DWORD AttributesFor(std::uint32_t permissions)
-{
-    return (permissions & 0222u) == 0 ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
-}
 
 ACCESS_MASK AccessMask(Access access)
 {
@@ -214,27 +211,28 @@ Result<Handle> OpenFileIn(HandleRef folder, const std::string& name, Access acce
     return opened;
 }
 
-Result<Handle> CreateFileIn(HandleRef folder, const std::string& name, std::uint32_t permissions, Access access)
+Result<Handle> CreateFileIn(HandleRef folder, const std::string& name, std::uint32_t, Access access)
 {
     return ResultOf(OpenRelative(folder, NtName(name), AccessMask(access) | DELETE | WRITE_DAC | FILE_WRITE_ATTRIBUTES,
-                                 AttributesFor(permissions), kFileCreate,
+                                 FILE_ATTRIBUTE_NORMAL, kFileCreate,
                                  kFileNonDirectoryFile | kFileOpenReparsePoint));
 }
 
-Result<Handle> CreateUnnamedFile(HandleRef folder, std::uint32_t permissions, Access)
+Result<Handle> CreateUnnamedFile(HandleRef folder, std::uint32_t, Access)
 {
     // A name in the form of the layer's temporary names, so that a process
     // killed before the delete-on-close mark is set leaves a name the next
     // run removes.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        Opened created = OpenRelative(folder, RandomName(L".sveltra-tmp-"),
-                                      AccessMask(Access::ReadWrite) | DELETE | WRITE_DAC | FILE_WRITE_ATTRIBUTES,
-                                      AttributesFor(permissions), kFileCreate, kFileNonDirectoryFile);
+        const std::wstring name = RandomName(L".sveltra-tmp-");
+        Opened created = OpenRelative(folder, name, AccessMask(Access::ReadWrite) | DELETE | WRITE_DAC | FILE_WRITE_ATTRIBUTES,
+                                      FILE_ATTRIBUTE_NORMAL, kFileCreate, kFileNonDirectoryFile);
         if (created.status == kStatusObjectNameCollision) continue;
         if (created.status < 0) return StatusOfNt(created.status);
         if (!SetDeleteOnClose(H(created.handle), true)) {
             const IoStatus failure = LastError();
             (void)created.handle.Close();
+            (void)Remove(folder, Utf8FromWide(name)); // no temporary outlives a failure
             return failure;
         }
         return std::move(created.handle);
@@ -333,6 +331,9 @@ IoStatus Rename(HandleRef folder, const std::string& from, const std::string& to
     Opened old = OpenRelative(folder, target, DELETE | FILE_READ_ATTRIBUTES, 0, kFileOpen,
                               kFileOpenReparsePoint | kFileNonDirectoryFile);
     if (old.status < 0) return StatusOfNt(old.status);
+    // What the aside name and the deletion would touch must be this
+    // folder's file: wine opens a Unix symbolic link as its target.
+    if (!NamedIn(H(old.handle), folder, target)) return StatusOfCode(ERROR_CANT_RESOLVE_FILENAME);
     // The aside name says whose it is and what name it had, so that a run
     // killed between the two renames leaves the next run in this folder what
     // it needs to give the name its file back (TemporaryNames.h reads it).

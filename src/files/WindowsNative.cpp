@@ -158,6 +158,16 @@ std::string FolderPathOf(HandleRef folder) { return FinalPathOf(H(folder)); }
 
 } // namespace
 
+bool NamedIn(HANDLE file, HandleRef folder, const std::wstring& name)
+{
+    const std::string filePath = FinalPathOf(file);
+    std::string expected = FolderPathOf(folder);
+    if (filePath.empty() || expected.empty()) return true;
+    if (!expected.ends_with('/')) expected += '/';
+    expected += Utf8FromWide(name);
+    return NameKey(filePath) == NameKey(expected);
+}
+
 bool IsWholePath(std::string_view path)
 {
     const auto separator = [](char c) { return c == '/' || c == '\\'; };

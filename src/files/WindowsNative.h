@@ -62,6 +62,11 @@ std::string LayerPath(std::wstring wide);
 Result<Handle> OpenPath(const std::string& path, ACCESS_MASK access, DWORD flags);
 // The path Windows knows an open file or folder by; empty when it cannot say.
 std::string FinalPathOf(HANDLE handle);
+// False when the open `file` is known to be no file named `name` in
+// `folder`: the system names it elsewhere (under wine, a Unix symbolic link
+// opens as the file it points at, wherever that lies). True when it is, or
+// when the system cannot name them.
+bool NamedIn(HANDLE file, HandleRef folder, const std::wstring& name);
 // A whole path: from a root ("/", "\\", "\\\\server") or a drive's root
 // ("C:/"). A name such as "C:" alone is no path here: one name met beneath
 // a folder must not lead out of it.

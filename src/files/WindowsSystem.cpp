@@ -3,7 +3,9 @@
 
 #include "files/SystemFiles.h"
 #include "files/WindowsNative.h"
+#include "files/WindowsText.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <io.h>
@@ -107,6 +109,35 @@ std::string TemporaryFolderPath()
     return LayerPath(folder);
 }
 
+namespace {
+
+bool IsDriveLetter(char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+} // namespace
+
+bool StartsElsewhere(std::string_view path)
+{
+    return (!path.empty() && IsSeparator(path[0])) || (path.size() >= 2 && IsDriveLetter(path[0]) && path[1] == ':');
+}
+
+std::string PathAsGiven(const std::string& path)
+{
+    const bool driveRelative = path.size() >= 2 && IsDriveLetter(path[0]) && path[1] == ':' &&
+                               (path.size() == 2 || !IsSeparator(path[2]));
+    if (!driveRelative) return path;
+    // Each drive's current folder lives in the process's environment
+    // ("=C:"); the system reads it as for any other program.
+    const std::wstring wide = WideFromUtf8(path);
+    std::wstring whole(32768, L'\0');
+    const DWORD got = ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(whole.size()), whole.data(), nullptr);
+    if (got == 0 || got >= whole.size()) return path;
+    whole.resize(got);
+    return LayerPath(whole);
+}
+
+std::string NameKey(std::string_view name) { return Utf8FromWide(UpperCaseName(WideFromUtf8(name))); }
+
 // ---- The process ----
 
 std::uint64_t ProcessId() { return ::GetCurrentProcessId(); }
@@ -151,6 +182,22 @@ bool IsTerminal(std::FILE* stream)
     const std::optional<HandleRef> handle = HandleOfStream(stream);
     DWORD mode = 0;
     return handle && ::GetConsoleMode(H(*handle), &mode);
+}
+
+bool WriteToConsole(std::FILE* stream, std::string_view text)
+{
+    const std::optional<HandleRef> handle = HandleOfStream(stream);
+    DWORD mode = 0;
+    if (!handle || !::GetConsoleMode(H(*handle), &mode)) return false;
+    std::fflush(stream); // what the C library holds goes first
+    const std::wstring wide = WideFromUtf8(text);
+    for (std::size_t at = 0; at < wide.size();) {
+        DWORD written = 0;
+        const DWORD asked = static_cast<DWORD>(std::min<std::size_t>(wide.size() - at, 1u << 20));
+        if (!::WriteConsoleW(H(*handle), wide.data() + at, asked, &written, nullptr) || written == 0) break;
+        at += written;
+    }
+    return true;
 }
 
 } // namespace sveltra::os

@@ -63,4 +63,17 @@ char32_t LowerCaseOf(char32_t c)
     return static_cast<char16_t>(out);
 }
 
+std::wstring UpperCaseName(std::wstring_view name)
+{
+    // Without LCMAP_LINGUISTIC_CASING the mapping is the file system's
+    // (one character to one, whatever the locale).
+    std::wstring upper(name);
+    if (upper.empty()) return upper;
+    const int length = static_cast<int>(upper.size());
+    if (::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.data(), length, upper.data(), length, nullptr,
+                        nullptr, 0) != length)
+        return std::wstring(name);
+    return upper;
+}
+
 } // namespace sveltra::os

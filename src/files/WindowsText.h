@@ -15,5 +15,7 @@ std::string Utf8FromWide(std::wstring_view wide);
 // whatever the C library's locale (whose towlower() folds only ASCII in the
 // "C" locale and stops at U+FFFF everywhere).
 char32_t LowerCaseOf(char32_t c);
+// `name` in upper case as the file system folds names to compare them.
+std::wstring UpperCaseName(std::wstring_view name);
 
 } // namespace sveltra::os

@@ -237,6 +237,13 @@ TEST(TreeRun, OutputMirrorsTheTreeAndNeverTouchesTheInput)
     EXPECT_EQ(clash.err, "sveltra-cli: " + t.path("other/a.htm") + ": " + t.path("copy2/a.htm") +
                              " already holds the result of another input.\n");
     EXPECT_EQ(t.read("copy2/a.htm"), kDone);
+
+    // Names that differ in case only are two files here.
+    t.write("other/A.HTM", kPage);
+    const Outcome cases = RunIn({"-o", t.path("copy3"), t.path("site/a.htm"), t.path("other/A.HTM")});
+    EXPECT_EQ(cases.status, 0) << cases.err;
+    EXPECT_EQ(t.read("copy3/a.htm"), kDone);
+    EXPECT_EQ(t.read("copy3/A.HTM"), kDone);
 }
 
 TEST(TreeRun, OutputBlockedByAFileWhereAFolderGoesFailsThoseFilesOnly)

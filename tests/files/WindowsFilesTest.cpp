@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -168,7 +169,13 @@ TEST_F(WindowsFiles, AFileAnotherProgramHoldsOpenKeepsItsBytesAndTheSaveSaysWhy)
     const os::IoStatus renamed = os::Rename(folder_, "other.htm", "page.htm");
     EXPECT_EQ(renamed.kind, ErrorKind::AccessDenied);
     EXPECT_EQ(static_cast<DWORD>(renamed.code), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-    EXPECT_THROW_MSG(ReplaceFileContent(PathOf("page.htm"), "new"), EFCreateError, "Cannot create file " + PathOf("page.htm"));
+    try {
+        ReplaceFileContent(PathOf("page.htm"), "new");
+        ADD_FAILURE() << "saved a file another program holds";
+    } catch (const EFCreateError& error) {
+        EXPECT_EQ(error.path(), PathOf("page.htm"));
+        EXPECT_EQ(static_cast<DWORD>(error.reason().code), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    }
     EXPECT_EQ(ReadFileBytes(PathOf("page.htm")), "old bytes");
     EXPECT_EQ(ReadFileBytes(PathOf("other.htm")), "other bytes");
     EXPECT_EQ(FolderEntries(Dir()), (std::vector<std::string>{"other.htm", "page.htm", "sub"}));
@@ -226,9 +233,11 @@ TEST_F(WindowsFiles, ASaveKeepsAttributesAndCreationTime)
 TEST_F(WindowsFiles, TemporaryFilesAreGoneWithTheirHandleUntilTheyTakeAName)
 {
     os::FolderHints hints;
-    {
-        os::Result<TempFile> dropped = TempFile::Create(folder_, hints, "page.htm", 0644);
-        ASSERT_TRUE(dropped);
+    // Read-only bits too (the result of a read-only input): a read-only
+    // file could not be marked for deletion.
+    for (const std::uint32_t permissions : {0644u, 0444u}) {
+        os::Result<TempFile> dropped = TempFile::Create(folder_, hints, "page.htm", permissions);
+        ASSERT_TRUE(dropped) << permissions;
         EXPECT_TRUE(dropped->Unnamed());
         dropped->Write("half");
     }
