@@ -272,7 +272,6 @@ TEST(WindowsCli, AFileAnotherProgramHoldsOpenFailsAloneAndKeepsItsBytes)
     EXPECT_EQ(test::FolderEntries(t.root()), (std::vector<std::string>{"a.htm", "b.htm", "c.htm"}));
 }
 
-
 // A hard-linked file is rewritten in place behind its journal, which proves
 // the file by its identity and creation time. One cut short is put back by
 // the next run; under wine, whose creation time is the change time, nothing
