@@ -58,9 +58,17 @@ else()
       COMMENT "Making the manual page of sveltra-cli from its --help"
       VERBATIM)
     list(APPEND manual_pages ${SVELTRA_MAN_DIR}/sveltra-cli.1.gz)
+    # The completion's options and words come from the same --help.
+    set(SVELTRA_COMPLETION ${CMAKE_CURRENT_BINARY_DIR}/sveltra-cli.bash)
+    add_custom_command(OUTPUT ${SVELTRA_COMPLETION}
+      COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:sveltra-cli> -DTEMPLATE=${PROJECT_SOURCE_DIR}/res/sveltra-cli.bash.in
+              -DOUTPUT=${SVELTRA_COMPLETION} -P ${PROJECT_SOURCE_DIR}/cmake/Completion.cmake
+      DEPENDS sveltra-cli ${PROJECT_SOURCE_DIR}/res/sveltra-cli.bash.in ${PROJECT_SOURCE_DIR}/cmake/Completion.cmake
+      COMMENT "Making the bash completion of sveltra-cli from its --help"
+      VERBATIM)
+    install(FILES ${SVELTRA_COMPLETION}
+            DESTINATION share/bash-completion/completions RENAME sveltra-cli COMPONENT cli)
   endif()
-  install(FILES ${PROJECT_SOURCE_DIR}/res/sveltra-cli.bash
-          DESTINATION share/bash-completion/completions RENAME sveltra-cli COMPONENT cli)
 
   if(SVELTRA_BUILD_GUI)
     configure_file(${PROJECT_SOURCE_DIR}/res/sveltra.1.in ${SVELTRA_MAN_DIR}/sveltra.1 @ONLY)
@@ -75,7 +83,8 @@ else()
     install(FILES ${metainfo} DESTINATION share/metainfo COMPONENT gui)
   endif()
 
-  add_custom_target(installed_documents ALL DEPENDS ${manual_pages} ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
+  add_custom_target(installed_documents ALL
+    DEPENDS ${manual_pages} ${SVELTRA_COMPLETION} ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
   install(FILES ${manual_pages} DESTINATION share/man/man1 COMPONENT cli)
 endif()
 
@@ -103,6 +112,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(SVELTRA_BUILD_GUI)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS libqt6svg6)
 endif()
+# The completion is read only where Debian's bash-completion is installed,
+# which a plain Debian system is without.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS bash-completion)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 
 # The Windows zip holds only the command line and the README; the CPack

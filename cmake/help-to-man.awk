@@ -89,7 +89,8 @@ function end_word_list(    i, s) {
 }
 
 # "  -o, --output DIR  text": the names and arguments before the first gap of
-# two spaces, or the leading options and their upper-case arguments.
+# two spaces, or the leading options and their arguments: upper-case ones,
+# or the words to choose from ("--line-ends auto|lf|crlf").
 function option_entry(line,    body, term, text, n, words, i) {
     body = substr(line, 3)
     if (match(body, /  +/)) {
@@ -100,7 +101,8 @@ function option_entry(line,    body, term, text, n, words, i) {
         n = split(body, words, / /)
         term = ""
         for (i = 1; i <= n; i++) {
-            if (words[i] ~ /^-/ || (i > 1 && words[i] ~ /^[A-Z]+$/)) term = term (i > 1 ? " " : "") words[i]
+            if (words[i] ~ /^-/ || (i > 1 && (words[i] ~ /^[A-Z]+$/ || words[i] ~ /^[a-z]+(\|[a-z]+)+$/)))
+                term = term (i > 1 ? " " : "") words[i]
             else break
         }
         text = ""
@@ -111,7 +113,8 @@ function option_entry(line,    body, term, text, n, words, i) {
     if (text != "") emit(mark(text))
 }
 
-# Option names in bold, their arguments in italics, commas plain.
+# Option names and the words to choose from in bold, other arguments in
+# italics, commas and bars plain.
 function mark_term(term,    n, words, i, w, comma, out) {
     n = split(term, words, / /)
     out = ""
@@ -120,6 +123,7 @@ function mark_term(term,    n, words, i, w, comma, out) {
         comma = ""
         if (w ~ /,$/) { comma = ","; w = substr(w, 1, length(w) - 1) }
         if (w ~ /^-/) w = "\\fB" esc(w) "\\fR"
+        else if (w ~ /\|/) { gsub(/\|/, "\\fR|\\fB", w); w = "\\fB" w "\\fR" }
         else w = "\\fI" esc(w) "\\fR"
         out = out (i > 1 ? " " : "") w comma
     }

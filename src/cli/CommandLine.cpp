@@ -2,14 +2,17 @@
 
 #include "SveltraVersion.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <set>
+#include <span>
 #include <utility>
 
 namespace sveltra::cli {
 namespace {
 
-// Sets the flag that `name` stands for; false for an unknown name.
+// Sets the flag that `name` stands for (all of them for "all"); false for an
+// unknown name.
 bool SetAction(ActionFlags& flags, std::string_view name)
 {
     if (name == "trim") flags.Probels = true;
@@ -17,6 +20,7 @@ bool SetAction(ActionFlags& flags, std::string_view name)
     else if (name == "comments") flags.Comments = true;
     else if (name == "empty") flags.Empty = true;
     else if (name == "join") flags.Return = true;
+    else if (name == "all") flags = ActionFlags::all();
     else return false;
     return true;
 }
@@ -42,23 +46,54 @@ bool AddKeptKind(KeepSet& keep, std::string_view name)
     return false;
 }
 
-// The usage error for a list that ParseKeepList refused: its first unknown name.
-std::string UnknownRegionMessage(std::string_view list)
+// The usage error for a list that `parse` refused: its first unknown name
+// and the words the option knows.
+std::string UnknownWordMessage(std::string_view list, std::string_view option, std::string_view what,
+                               std::span<const std::string_view> words)
 {
-    std::string_view unknown;
     for (std::size_t start = 0;;) {
         const std::size_t comma = list.find(',', start);
         const std::string_view name = list.substr(start, comma == std::string_view::npos ? list.npos : comma - start);
-        KeepSet ignored;
-        if (!AddKeptKind(ignored, name)) {
-            unknown = name;
-            break;
+        if (std::find(words.begin(), words.end(), name) == words.end()) {
+            std::string known;
+            for (const std::string_view word : words) known += (known.empty() ? "" : ", ") + std::string(word);
+            return "unknown " + std::string(what) + " '" + std::string(name) + "' in " + std::string(option) +
+                   " (known: " + known + ")";
         }
         if (comma == std::string_view::npos) break;
         start = comma + 1;
     }
-    return "unknown region '" + std::string(unknown) +
-           "' in --keep (known: pre, textarea, script, style, conditional, ssi, noindex, spacing, all)";
+    // Every name is known: "none" stood in a list.
+    return "'none' in " + std::string(option) + " stands alone, not in '" + std::string(list) + "'";
+}
+
+// "Lists: --actions takes trim, spaces ... or none; --keep takes ...", from
+// the words the parsers know, wrapped as the rest of --help is.
+std::string ListsParagraph()
+{
+    const std::pair<std::string_view, std::span<const std::string_view>> lists[] = {
+        {"--actions", ActionWords()}, {"--keep", KeepWords()}, {"--line-ends", LineEndWords()}};
+    std::vector<std::string> words{"Lists:"};
+    for (std::size_t l = 0; l < std::size(lists); ++l) {
+        const auto& [option, known] = lists[l];
+        words.push_back(std::string(option));
+        words.push_back("takes");
+        for (std::size_t i = 0; i < known.size(); ++i) {
+            const bool last = i + 1 == known.size();
+            if (last) words.push_back("or");
+            words.push_back(std::string(known[i]) +
+                            (!last ? (i + 2 == known.size() ? "" : ",") : l + 1 == std::size(lists) ? "." : ";"));
+        }
+    }
+    std::string text, line;
+    for (const std::string& word : words) {
+        if (!line.empty() && line.size() + 1 + word.size() > 79) {
+            text += line + '\n';
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return text + line + '\n';
 }
 
 // "--name=value" or "--name value": the value, or nothing when it is missing.
@@ -88,6 +123,25 @@ ParsedCommandLine UsageError(std::string message)
 }
 
 } // namespace
+
+std::span<const std::string_view> ActionWords()
+{
+    static constexpr std::string_view kWords[] = {"trim", "spaces", "comments", "empty", "join", "all", "none"};
+    return kWords;
+}
+
+std::span<const std::string_view> KeepWords()
+{
+    static constexpr std::string_view kWords[] = {"pre",     "textarea", "script",  "style", "conditional",
+                                                  "ssi",     "noindex",  "spacing", "all"};
+    return kWords;
+}
+
+std::span<const std::string_view> LineEndWords()
+{
+    static constexpr std::string_view kWords[] = {"auto", "lf", "crlf"};
+    return kWords;
+}
 
 std::optional<ActionFlags> ParseActionList(std::string_view list)
 {
@@ -160,13 +214,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
             const auto list = OptionValue(args, i, "--actions");
             if (!list) return UsageError("option --actions needs a list of actions");
             const auto flags = ParseActionList(*list);
-            if (!flags) return UsageError("unknown action list '" + *list + "'");
+            if (!flags) return UsageError(UnknownWordMessage(*list, "--actions", "action", ActionWords()));
             options.flags = *flags;
         } else if (IsOption(arg, "--keep")) {
             const auto list = OptionValue(args, i, "--keep");
             if (!list || list->empty()) return UsageError("option --keep needs a list of regions");
             const auto keep = ParseKeepList(*list);
-            if (!keep) return UsageError(UnknownRegionMessage(*list));
+            if (!keep) return UsageError(UnknownWordMessage(*list, "--keep", "region", KeepWords()));
             options.keep = options.keep.With(*keep);  // repeated lists add up
         } else if (IsOption(arg, "--line-ends")) {
             if (twice("--line-ends")) return UsageError("option --line-ends given twice");
@@ -196,7 +250,7 @@ constexpr const char* kSynopsis =
 
 std::string UsageText()
 {
-    return std::string(kSynopsis) + "Try 'sveltra-cli --help' for more information.\n";
+    return std::string(kSynopsis) + "Try 'sveltra-cli --help' for more information\n";
 }
 
 std::string HelpText()
@@ -215,7 +269,8 @@ std::string HelpText()
            "                    comments  remove <!-- --> comments\n"
            "                    empty     remove empty lines\n"
            "                    join      join all lines into one\n"
-           "                  or 'none' (line ends only); default trim,spaces,comments,empty\n"
+           "                  'all' for all five, or 'none' (line ends only); default\n"
+           "                  trim,spaces,comments,empty\n"
            "  --keep LIST     comma-separated regions that no action changes, each\n"
            "                  line end in them kept (written as --line-ends says); a\n"
            "                  kept comment is not removed:\n"
@@ -287,7 +342,9 @@ std::string HelpText()
            "control character or bytes that are not UTF-8 in the shell's $'...' form.\n"
            "\n"
            "Exit status: 0 when every file was done, 1 when a file failed or a path does\n"
-           "not exist (or, with --check, when a file would change), 2 for a usage error.\n";
+           "not exist (or, with --check, when a file would change), 2 for a usage error.\n"
+           "\n" +
+           ListsParagraph();
 }
 
 std::string VersionText() { return "sveltra-cli " SVELTRA_VERSION "\n"; }

@@ -14,6 +14,7 @@
 #include "optimizer/LineEnds.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,8 +46,14 @@ struct ParsedCommandLine {
 // what follows it; the first fault ends the parse as a usage error.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
-// A comma-separated list of trim, spaces, comments, empty, join, in any
-// order, or "none" alone; nothing when a name is unknown or the list empty.
+// The words --actions, --keep and --line-ends take, in the order --help
+// lists them (its "Lists:" paragraph, which the bash completion is made from).
+std::span<const std::string_view> ActionWords();
+std::span<const std::string_view> KeepWords();
+std::span<const std::string_view> LineEndWords();
+
+// A comma-separated list of trim, spaces, comments, empty, join and all, in
+// any order, or "none" alone; nothing when a name is unknown or the list empty.
 std::optional<ActionFlags> ParseActionList(std::string_view list);
 
 // A comma-separated list of pre, textarea, script, style, conditional, ssi,

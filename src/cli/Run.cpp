@@ -352,7 +352,7 @@ private:
 
 std::string ErrorLine(std::string_view message)
 {
-    return "sveltra-cli: " + WithFullStop(message) + '\n';
+    return "sveltra-cli: " + std::string(message) + '\n';
 }
 
 RunEnvironment SystemEnvironment()

@@ -30,8 +30,9 @@ int RunCli(const std::vector<std::string>& args, std::FILE* in, std::FILE* out, 
 int RunCli(const std::vector<std::string>& args, std::FILE* in, std::FILE* out, std::FILE* err,
            const RunEnvironment& environment);
 
-// "sveltra-cli: " + message, with "." appended when the message's last byte
-// is above "." (so a path ending in a letter gets a full stop), and a newline.
+// "sveltra-cli: " + message and a newline. No line of the command line ends
+// with a full stop of its own (the window's boxes add one): after a name it
+// would read as part of the name.
 std::string ErrorLine(std::string_view message);
 
 } // namespace sveltra::cli

@@ -118,7 +118,7 @@ private:
 // it shows them.
 std::string RecoveryText(const std::string& path, const std::string& copy);
 
-// An error message as the error box and the command line show it: a full stop
+// An error message as the error box shows it: a full stop
 // is added when the last byte is above '.' (so "x." and "x!" stay as they are;
 // a message ending in a non-ASCII character gets one).
 std::string WithFullStop(std::string_view message);

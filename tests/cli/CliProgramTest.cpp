@@ -111,10 +111,11 @@ TEST(CliProgram, UsageErrorsExitWithTwoAndTheSynopsis)
         std::vector<std::string> args;
         std::string message;
     } cases[] = {
-        {{}, "sveltra-cli: no path given.\n"},
+        {{}, "sveltra-cli: no path given\n"},
         {{"--bogus", "x.htm"}, "sveltra-cli: unknown option '--bogus'\n"},
-        {{"--actions", "trim,bogus", "x.htm"}, "sveltra-cli: unknown action list 'trim,bogus'\n"},
-        {{"x.htm", "--mask"}, "sveltra-cli: option --mask needs a mask.\n"},
+        {{"--actions", "trim,bogus", "x.htm"},
+         "sveltra-cli: unknown action 'bogus' in --actions (known: trim, spaces, comments, empty, join, all, none)\n"},
+        {{"x.htm", "--mask"}, "sveltra-cli: option --mask needs a mask\n"},
         {{"--keep", "pre,pres", "x.htm"},
          "sveltra-cli: unknown region 'pres' in --keep (known: pre, textarea, script, style, conditional, ssi, "
          "noindex, spacing, all)\n"},
@@ -123,7 +124,7 @@ TEST(CliProgram, UsageErrorsExitWithTwoAndTheSynopsis)
         const Outcome r = RunCli(c.args);
         EXPECT_EQ(r.status, 2) << c.message;
         EXPECT_EQ(r.out, "") << c.message;
-        EXPECT_EQ(r.err, c.message + kUsage + "Try 'sveltra-cli --help' for more information.\n");
+        EXPECT_EQ(r.err, c.message + kUsage + "Try 'sveltra-cli --help' for more information\n");
     }
 }
 
@@ -223,7 +224,7 @@ TEST(CliProgram, ReadOnlyFileInTheMiddleOfAFolderFailsAloneWithExitOne)
     const Outcome r = RunCli({t.root()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "sveltra-cli: Cannot create file " + t.path("b.htm") + ".\n");
+    EXPECT_EQ(r.err, "sveltra-cli: Cannot create file " + t.path("b.htm") + "\n");
     EXPECT_EQ(t.read("a.htm"), "x");
     EXPECT_EQ(t.read("b.htm"), " x ");
     EXPECT_EQ(t.read("c.htm"), "x");
@@ -239,8 +240,8 @@ TEST(CliProgram, MissingPathAndFifoAreReportedAndTheOtherFilesDone)
     const Outcome r = RunCli({t.path("a.htm"), t.path("missing"), t.path("pipe.htm"), t.path("c.htm")});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "sveltra-cli: " + t.path("missing") + ": " + std::strerror(ENOENT) + ".\n" +
-                         "sveltra-cli: Cannot open file " + t.path("pipe.htm") + ".\n");
+    EXPECT_EQ(r.err, "sveltra-cli: " + t.path("missing") + ": " + std::strerror(ENOENT) + "\n" +
+                         "sveltra-cli: Cannot open file " + t.path("pipe.htm") + "\n");
     EXPECT_EQ(t.read("a.htm"), "x");
     EXPECT_EQ(t.read("c.htm"), "x");
 }
@@ -256,7 +257,7 @@ TEST(CliProgram, VerboseReportsEachSizeBeforeAndAfterAndATotal)
     EXPECT_EQ(r.out, "x");
     EXPECT_EQ(r.err, t.path("a.htm") + ": 7 -> 2 bytes\n" + t.path("b.htm") + ": 11 -> 1 bytes\n" +
                          "-: 1 -> 1 bytes\n" + "sveltra-cli: " + t.path("gone") + ": " + std::strerror(ENOENT) +
-                         ".\n" + "total: 3 files, 19 -> 4 bytes (78.95% saved), 1 failed\n");
+                         "\n" + "total: 3 files, 19 -> 4 bytes (78.95% saved), 1 failed\n");
     EXPECT_EQ(t.read("a.htm"), "a\n");
     EXPECT_EQ(t.read("b.htm"), "b");
 
@@ -346,7 +347,7 @@ TEST(CliProgram, MaskPieceLeavingTheFolderIsAUsageError)
     t.symlink("../../secret", "www/userdir/inc");
     const std::string www = t.path("www");
     const std::string leaves = "' reaches outside the folder (a folder part may not start with '/' or hold '..')\n";
-    const std::string linked = "mask piece 'inc/*' goes through the symbolic link " + www + "/userdir/inc.\n";
+    const std::string linked = "mask piece 'inc/*' goes through the symbolic link " + www + "/userdir/inc\n";
 
     const struct {
         std::vector<std::string> args;
@@ -360,16 +361,16 @@ TEST(CliProgram, MaskPieceLeavingTheFolderIsAUsageError)
         {{"--mask", "../\x1b[2J*.htm", www}, "mask piece $'../\\x1b[2J*.htm" + leaves},
         {{"-r", "--mask", "*.htm;inc/*", www}, linked},
         {{"--mask", "inc/*", t.path("www/userdir")},
-         "mask piece 'inc/*' goes through the symbolic link " + www + "/userdir/inc.\n"},
+         "mask piece 'inc/*' goes through the symbolic link " + www + "/userdir/inc\n"},
         {{"--mask", "userdir/inc/*", www}, "mask piece 'userdir/inc/*' goes through the symbolic link " + www +
-                                               "/userdir/inc.\n"},
+                                               "/userdir/inc\n"},
         {{"--check", "-r", "--mask", "inc/*", www}, linked},
         {{"-o", t.path("out"), "-r", "--mask", "inc/*", www}, linked},
     };
     for (const auto& c : cases) {
         const Outcome r = RunCli(c.args);
         EXPECT_EQ(r.status, 2) << c.message;
-        EXPECT_EQ(r.err, "sveltra-cli: " + c.message + kUsage + "Try 'sveltra-cli --help' for more information.\n");
+        EXPECT_EQ(r.err, "sveltra-cli: " + c.message + kUsage + "Try 'sveltra-cli --help' for more information\n");
         EXPECT_EQ(r.out, "");
     }
     EXPECT_EQ(t.read("secret/s.htm"), " s ");
@@ -417,7 +418,7 @@ TEST(CliProgram, StandardOutputPastAFileSizeLimitIsAStreamWriteError)
     const Outcome r =
         RunCommand({"bash", "-c", "ulimit -f 64 && exec \"$0\" \"$@\"", SVELTRA_CLI_PATH, "-"}, big);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "sveltra-cli: -: Stream write error.\n");
+    EXPECT_EQ(r.err, "sveltra-cli: -: Stream write error\n");
 }
 
 // A file whose size reads as 0 has content all the same.
@@ -429,7 +430,7 @@ TEST(CliProgram, CheckListThatCannotBeWrittenFailsTheRun)
     t.write("a.htm", "  a  \n");
     const Outcome r = RunCommand({"bash", "-c", "exec \"$0\" \"$@\" >/dev/full", SVELTRA_CLI_PATH, "--check", t.root()});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "sveltra-cli: standard output: Stream write error.\n");
+    EXPECT_EQ(r.err, "sveltra-cli: standard output: Stream write error\n");
     EXPECT_EQ(t.read("a.htm"), "  a  \n");
 }
 
@@ -459,7 +460,7 @@ TEST(CliProgram, CreateErrorGivesTheSystemsReason)
     if (r.status == 77 || r.status == -1 || (r.status == 1 && r.err.find("unshare") != std::string::npos))
         GTEST_SKIP() << "no private mounts here: " << r.err;
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "sveltra-cli: Cannot create file " + t.path("mnt/a.htm") + ": " + std::strerror(ENOSPC) + ".\n");
+    EXPECT_EQ(r.err, "sveltra-cli: Cannot create file " + t.path("mnt/a.htm") + ": " + std::strerror(ENOSPC) + "\n");
     EXPECT_EQ(r.out, " x ");
 }
 
@@ -534,7 +535,7 @@ TEST(CliProgram, PerFileErrorsNameTheFileAndTheRunGoesOn)
     // ulimit -f counts KiB.
     const Outcome r = RunCommand({"bash", "-c", "ulimit -f 64 && exec \"$0\" \"$@\"", SVELTRA_CLI_PATH, t.root()});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "sveltra-cli: " + t.path("big.htm") + ": Stream write error.\n");
+    EXPECT_EQ(r.err, "sveltra-cli: " + t.path("big.htm") + ": Stream write error\n");
     EXPECT_EQ(t.read("big.htm"), big);
     EXPECT_EQ(t.read("a.htm"), "x");
     EXPECT_EQ(t.read("c.htm"), "x");
@@ -548,7 +549,7 @@ TEST(CliProgram, PerFileErrorsNameTheFileAndTheRunGoesOn)
         GTEST_SKIP() << "no read-only file that reads short on this system";
     const Outcome shortRead = RunCli({sysfs});
     EXPECT_EQ(shortRead.status, 1);
-    EXPECT_EQ(shortRead.err, "sveltra-cli: " + sysfs + ": Stream read error.\n");
+    EXPECT_EQ(shortRead.err, "sveltra-cli: " + sysfs + ": Stream read error\n");
 }
 
 TEST(CliProgram, ListedEntriesActOnTheFileFound)
@@ -751,7 +752,7 @@ TEST(CliProgram, LargeFileFailingPartWayKeepsItsBytes)
         command.push_back(t.path("big.htm"));
         const Outcome r = RunCommand(command);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "sveltra-cli: " + t.path("big.htm") + ": Stream write error.\n");
+        EXPECT_EQ(r.err, "sveltra-cli: " + t.path("big.htm") + ": Stream write error\n");
         EXPECT_TRUE(t.read("big.htm") == old);
         EXPECT_EQ(Entries(t.root()), std::vector<std::string>{"big.htm"});
     }
@@ -770,7 +771,7 @@ TEST(CliProgram, FailedRewriteInPlacePutsTheOldBytesBack)
     const Outcome r = RunCommand({"bash", "-c", "ulimit -f 24 && exec \"$0\" \"$@\"", SVELTRA_CLI_PATH, "--actions",
                                   "none", "--line-ends", "crlf", t.path("page.htm")});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "sveltra-cli: " + t.path("page.htm") + ": Stream write error.\n");
+    EXPECT_EQ(r.err, "sveltra-cli: " + t.path("page.htm") + ": Stream write error\n");
     EXPECT_TRUE(t.read("page.htm") == old);
     EXPECT_EQ(Entries(t.root()), (std::vector<std::string>{"page.htm", "second.txt"}));
 }
@@ -1117,8 +1118,7 @@ TEST(JournalProof, OnlyTheFileAJournalWasMadeFromIsRestored)
             const Outcome own = RunAs(0, tmp, {t.path("home/page.htm")}, t);
             EXPECT_EQ(own.status, 1);
             EXPECT_EQ(own.err, "sveltra-cli: " + t.path("home/page.htm") +
-                                   ": not restored after an interrupted rewrite, its old bytes are in " + journal +
-                                   ".\n");
+                                   ": not restored after an interrupted rewrite, its old bytes are in " + journal + "\n");
             EXPECT_EQ(t.read("home/page.htm").substr(0, 4), "EVIL");
             continue;
         }
@@ -1127,7 +1127,7 @@ TEST(JournalProof, OnlyTheFileAJournalWasMadeFromIsRestored)
             const Outcome r = RunAs(kNobody, tmp, {t.path("home")}, t);
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(r.err, "sveltra-cli: " + t.path("home/page.htm") +
-                                 ": not restored after an interrupted rewrite, its old bytes are in " + journal + ".\n");
+                                 ": not restored after an interrupted rewrite, its old bytes are in " + journal + "\n");
             EXPECT_EQ(t.read("home/page.htm").substr(0, 4), "HALF");
             // Root's next run puts it back.
             const Outcome root = RunAs(0, tmp, {t.path("home/page.htm")}, t);
@@ -1323,7 +1323,7 @@ TEST(JournalProof, JournalThatCannotBeRemovedIsReported)
     ASSERT_EQ(journals.size(), 1u);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "sveltra-cli: " + t.path("site/a.htm") + ": saved, but its journal " +
-                         t.path("site/" + journals[0]) + " could not be removed: Operation not permitted.\n");
+                         t.path("site/" + journals[0]) + " could not be removed: Operation not permitted\n");
     EXPECT_EQ(t.read("site/a.htm"), "a b\n");
 
     t.write("site/a.htm", "<p>the user's edit</p>\n");
@@ -1346,7 +1346,7 @@ TEST(JournalProof, MissingTemporaryFolderIsNamedWithItsReason)
     GiveTo(t.path("site/a.htm"), kNobody);
     const Outcome r = RunAs(kNobody, t.path("none"), {t.path("site/a.htm")}, t);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "sveltra-cli: Cannot create file " + t.path("site/a.htm") + ": No such file or directory.\n");
+    EXPECT_EQ(r.err, "sveltra-cli: Cannot create file " + t.path("site/a.htm") + ": No such file or directory\n");
     EXPECT_EQ(t.read("site/a.htm"), "   a    b   \n");
 }
 

@@ -1,9 +1,16 @@
 // Argument parsing of sveltra-cli.
 
 #include "cli/CommandLine.h"
+#include "cli/Run.h"
 #include "cli/ShownPath.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <span>
+#include <sstream>
+#include <string_view>
 
 #include <optional>
 #include <string>
@@ -31,10 +38,13 @@ TEST(ParseActionList, NamesMapToTheirOwnFlagInAnyOrder)
         {"none", ActionFlags::none()},
         {"join,trim,trim", Flags(1, 0, 0, 0, 1)},
         {"empty,comments,spaces,trim,join", ActionFlags::all()},
+        {"all", ActionFlags::all()}, // as --keep takes it
+        {"trim,all", ActionFlags::all()},
         {"", std::nullopt},
         {"trim,", std::nullopt},
         {"Trim", std::nullopt},
         {"none,trim", std::nullopt},
+        {"all,none", std::nullopt},
         {"trim spaces", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(ParseActionList(c.list), c.expected) << c.list;
@@ -131,7 +141,12 @@ TEST(ParseCommandLine, OptionsAndPaths)
         {{"--bogus", "--help"}, Request::UsageError, ActionFlags{}, "*.htm*", false, {}, "unknown option '--bogus'"},
         {{"-v", "x"}, Request::UsageError, ActionFlags{}, "*.htm*", false, {}, "unknown option '-v'"},
         {{"x", "--actions"}, Request::UsageError, ActionFlags{}, "*.htm*", false, {}, "option --actions needs a list of actions"},
-        {{"--actions", "trim,x", "a"}, Request::UsageError, ActionFlags{}, "*.htm*", false, {}, "unknown action list 'trim,x'"},
+        {{"--actions", "trim,foo,x", "a"}, Request::UsageError, ActionFlags{}, "*.htm*", false, {},
+         "unknown action 'foo' in --actions (known: trim, spaces, comments, empty, join, all, none)"},
+        {{"--actions=trim,,empty", "a"}, Request::UsageError, ActionFlags{}, "*.htm*", false, {},
+         "unknown action '' in --actions (known: trim, spaces, comments, empty, join, all, none)"},
+        {{"--actions", "trim,none", "a"}, Request::UsageError, ActionFlags{}, "*.htm*", false, {},
+         "'none' in --actions stands alone, not in 'trim,none'"},
         {{"x", "--mask"}, Request::UsageError, ActionFlags{}, "*.htm*", false, {}, "option --mask needs a mask"},
     };
     for (const auto& c : cases) {
@@ -145,6 +160,103 @@ TEST(ParseCommandLine, OptionsAndPaths)
         EXPECT_EQ(parsed.options.mask, c.mask) << shown;
         EXPECT_EQ(parsed.options.verbose, c.verbose) << shown;
         EXPECT_EQ(parsed.options.paths, c.paths) << shown;
+    }
+}
+
+// Every word of the lists is named in --help's "Lists:" paragraph, which the
+// bash completion is made from, and is taken by its option; the paragraph
+// keeps to the width of the rest.
+TEST(HelpText, ListsEveryWordEachOptionTakes)
+{
+    const std::string help = HelpText();
+    const std::size_t lists = help.find("\nLists: ");
+    ASSERT_NE(lists, std::string::npos);
+    std::string paragraph = help.substr(lists + 1);
+    std::replace(paragraph.begin(), paragraph.end(), '\n', ' ');
+    // "--keep takes pre, textarea ... or all;" gives {pre, textarea, ..., all}.
+    const auto taken = [&](std::string_view option) {
+        std::vector<std::string> words;
+        const std::size_t start = paragraph.find(std::string(option) + " takes ");
+        if (start == std::string::npos) return words;
+        std::string sentence = paragraph.substr(start, paragraph.find_first_of(";.", start) - start);
+        std::replace(sentence.begin(), sentence.end(), ',', ' ');
+        std::istringstream in(sentence);
+        for (std::string word; in >> word;)
+            if (word != option && word != "takes" && word != "or") words.push_back(word);
+        return words;
+    };
+    const auto asStrings = [](std::span<const std::string_view> words) {
+        return std::vector<std::string>(words.begin(), words.end());
+    };
+    EXPECT_EQ(taken("--actions"), asStrings(ActionWords()));
+    EXPECT_EQ(taken("--keep"), asStrings(KeepWords()));
+    EXPECT_EQ(taken("--line-ends"), asStrings(LineEndWords()));
+    for (const std::string_view word : ActionWords()) EXPECT_TRUE(ParseActionList(word)) << word;
+    for (const std::string_view word : KeepWords()) EXPECT_TRUE(ParseKeepList(word)) << word;
+    for (const std::string_view word : LineEndWords()) EXPECT_TRUE(ParseLineEnds(word)) << word;
+    std::istringstream lines(help.substr(lists + 1));
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79U) << line;
+    // A word for every action and kind: one added without its word fails here.
+    const auto joined = [](std::span<const std::string_view> words) {
+        std::string list;
+        for (const std::string_view word : words)
+            if (word != "all" && word != "none") list += (list.empty() ? "" : ",") + std::string(word);
+        return list;
+    };
+    EXPECT_EQ(ParseActionList(joined(ActionWords())), ActionFlags::all());
+    EXPECT_EQ(ParseKeepList(joined(KeepWords())), KeepSet::All());
+}
+
+std::string ReadBack(std::FILE* stream)
+{
+    std::rewind(stream);
+    std::string text;
+    for (int c; (c = std::fgetc(stream)) != EOF;) text += static_cast<char>(c);
+    std::fclose(stream);
+    return text;
+}
+
+// One rule for the end of every message sveltra-cli writes to standard
+// error, and the usage hint after it: no full stop (unless the line ends with
+// a name that has one of its own), whether the message comes from the
+// options, a path or the system.
+TEST(Messages, NoLineEndsWithAFullStop)
+{
+    const std::vector<std::string> runs[] = {
+        {},
+        {"--bogus", "x"},
+        {"nope-missing.htm"},
+        {"--check", "--verbose", "nope-missing.htm", "nope-missing-too"},
+        {"--actions", "trim,foo", "x"},
+        {"--actions", "none,trim", "x"},
+        {"--actions"},
+        {"--keep", "pre,x", "x"},
+        {"--keep=", "x"},
+        {"--line-ends", "cr", "x"},
+        {"--mask", "a", "--mask", "b", "x"},
+        {"--mask", "../*.htm", "."},
+        {"-o", ".", "."},
+        {"x", "-o"},
+    };
+    for (const auto& args : runs) {
+        std::string shown;
+        for (const auto& a : args) shown += "[" + a + "]";
+        std::FILE* in = std::tmpfile();
+        std::FILE* out = std::tmpfile();
+        std::FILE* err = std::tmpfile();
+        ASSERT_TRUE(in && out && err);
+        EXPECT_NE(RunCli(args, in, out, err, {[](std::FILE*) { return false; }, SteadyClock()}), 0) << shown;
+        std::fclose(in);
+        ReadBack(out);
+        std::string said = ReadBack(err);
+        EXPECT_NE(said, "") << shown;
+        // The synopsis after a usage error ends in "PATH...", which is no message.
+        if (said.ends_with(UsageText())) said.resize(said.size() - UsageText().size());
+        EXPECT_FALSE(UsageText().ends_with(".\n"));
+        EXPECT_NE(said, "") << shown;
+        std::istringstream lines(said);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_FALSE(!line.empty() && line.back() == '.') << shown << ": " << line;
     }
 }
 

@@ -235,7 +235,7 @@ TEST(TreeRun, OutputMirrorsTheTreeAndNeverTouchesTheInput)
     const Outcome clash = RunIn({"-o", t.path("copy2"), t.path("site/a.htm"), t.path("other/a.htm")});
     EXPECT_EQ(clash.status, 1);
     EXPECT_EQ(clash.err, "sveltra-cli: " + t.path("other/a.htm") + ": " + t.path("copy2/a.htm") +
-                             " already holds the result of another input.\n");
+                             " already holds the result of another input\n");
     EXPECT_EQ(t.read("copy2/a.htm"), kDone);
 
     // Names that differ in case only are two files here.

@@ -289,7 +289,7 @@ TEST(WindowsCli, InterruptedRewriteInPlaceIsPutBackWhereTheFileCanBeProven)
     if (UnderWine()) {
         EXPECT_EQ(r.status, 1u);
         EXPECT_EQ(r.err, "sveltra-cli: " + t.path("d/a.htm") +
-                             ": not restored after an interrupted rewrite, its old bytes are in " + journal + ".\n");
+                             ": not restored after an interrupted rewrite, its old bytes are in " + journal + "\n");
         EXPECT_EQ(t.read("d/a.htm"), "HALFd    text  \n");
         return;
     }

@@ -1,4 +1,4 @@
-// The full stop that the error box and the command line add to a message.
+// The full stop that the error box adds to a message (the command line adds none).
 
 #include "files/PlatformErrors.h"
 

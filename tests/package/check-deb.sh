@@ -28,6 +28,9 @@ for library in libc6 libqt6widgets6 libuchardet0 libqt6svg6; do
   [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
 
+# bash reads the completion only through Debian's bash-completion.
+[[ "$(dpkg-deb -f "$deb" Recommends)" == *bash-completion* ]] || fail "Recommends lacks bash-completion"
+
 dpkg-deb -c "$deb" | awk '{print $6}' > "$work/contents"
 metainfo="$(grep -E '^\./usr/share/metainfo/[^/]+\.metainfo\.xml$' "$work/contents" || true)"
 [ -n "$metainfo" ] || fail "no AppStream metadata in usr/share/metainfo"

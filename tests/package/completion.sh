@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Asks the bash completion of sveltra-cli for words as bash does when the
 # user presses Tab, and checks them against the program: the words after
-# --keep, --actions and --line-ends are the ones it accepts, and every option
-# of its --help is offered.
+# --keep, --actions and --line-ends are exactly the ones its --help lists
+# (its "Lists:" paragraph), each of them is taken, and every option of its
+# --help is offered.
 #   completion.sh COMPLETION_FILE PROGRAM
 set -euo pipefail
 
@@ -25,9 +26,29 @@ offered() {
     if [ ${#COMPREPLY[@]} -gt 0 ]; then printf '%s\n' "${COMPREPLY[@]}" | sort | paste -sd' ' -; fi
 }
 
-keep_words='all conditional noindex pre script ssi style textarea'
-action_words='comments empty join none spaces trim'
-line_end_words='auto crlf lf'
+# The words --help says OPTION takes ("--keep takes pre, textarea ... or
+# all;"), sorted, on one line.
+help_words() {
+    "$program" --help | sed -n '/^Lists: /,$p' | tr '\n' ' ' |
+        grep -oE -- "--$1 takes [^;.]*" | sed -e "s/^--$1 takes //" -e 's/,/ /g' -e 's/ or / /' |
+        tr -s ' ' '\n' | grep . | sort | paste -sd' ' -
+}
+# The words of a list that start with a prefix.
+starting() {  # prefix word...
+    local prefix="$1" w out=()
+    shift
+    for w in "$@"; do [[ $w == "$prefix"* ]] && out+=("$w"); done
+    echo "${out[*]}"
+}
+
+keep_words="$(help_words keep)"
+action_words="$(help_words actions)"
+line_end_words="$(help_words line-ends)"
+for words in keep_words action_words line_end_words; do
+    [ -n "${!words}" ] || fail "--help lists no $words"
+done
+[[ " $keep_words " == *" spacing "* && " $action_words " == *" all "* ]] \
+    || fail "--help's lists lack words the program takes: '$keep_words', '$action_words'"
 
 # what | expected | the words of the command line after sveltra-cli
 while IFS='|' read -r what expected line; do
@@ -36,13 +57,13 @@ while IFS='|' read -r what expected line; do
     [ "$got" = "$expected" ] || fail "$what: offered '$got', expected '$expected'"
 done <<EOT
 keep, nothing typed|$keep_words|--keep ''
-keep, a prefix|script ssi style|--keep s
+keep, a prefix|$(starting s $keep_words)|--keep s
 keep after =|$keep_words|--keep = ''
 keep after =, a prefix|textarea|--keep = t
-keep, the second name of a list|pre,script pre,ssi pre,style|--keep pre,s
+keep, the second name of a list|$(starting s $keep_words | sed 's/[^ ]*/pre,&/g')|--keep pre,s
 actions, nothing typed|$action_words|--actions ''
 actions, a prefix|comments|--actions c
-actions, after a comma none and the names given are gone|join,trim,comments join,trim,empty join,trim,spaces|--actions join,trim,
+actions, after a comma none and the names given are gone|join,trim,all join,trim,comments join,trim,empty join,trim,spaces|--actions join,trim,
 line ends|$line_end_words|--line-ends ''
 line ends after =|crlf|--line-ends = c
 a mask is the user's own||--mask -
