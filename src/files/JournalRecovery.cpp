@@ -86,7 +86,8 @@ Judgement OpenOwn(os::HandleRef folder, const std::string& name, OwnJournal& jou
     if (!look) return {look.kind() == os::ErrorKind::NotFound ? Verdict::Missing : Verdict::PassedOver,
                        os::ErrorText(look.status())};
     if (!OwnPlainFile(*look)) return {Verdict::PassedOver, "not a plain file of the user's own"};
-    os::Result<os::Handle> opened = os::OpenFileIn(folder, name, os::Access::Read);
+    // Writable too: a journal put back is emptied before it goes.
+    os::Result<os::Handle> opened = os::OpenFileIn(folder, name, os::Access::ReadWrite);
     if (!opened) return {opened.kind() == os::ErrorKind::NotFound ? Verdict::Missing : Verdict::PassedOver,
                          os::ErrorText(opened.status())};
     const os::Result<os::FileInfo> info = os::Stat(*opened);
@@ -147,10 +148,13 @@ Judgement PutBack(OwnJournal& journal, os::HandleRef journalFolder, const std::s
     if (!os::CopyContent(journal.handle, *target, record.size).ok() || !os::Truncate(*target, record.size).ok() ||
         FlushFailed(os::Flush(*target)) || !os::ClearMark(*target).ok() || FlushFailed(os::Flush(*target)))
         return {Verdict::NotRestored, "the old bytes could not be written back"};
-    // The file is whole again and unmarked: a journal that cannot go now is
-    // stale, and goes at a later run.
-    (void)os::Remove(journalFolder, journalName);
-    (void)os::FlushFolder(journalFolder);
+    // The file is whole again and unmarked. The journal is emptied first, so
+    // that one that cannot go now holds nothing to put back later (where the
+    // file has no mark to say it is done) and goes at a later run.
+    if (os::Truncate(journal.handle, 0).ok() && (record.marked || !FlushFailed(os::FlushData(journal.handle)))) {
+        (void)os::Remove(journalFolder, journalName);
+        (void)os::FlushFolder(journalFolder);
+    }
     return {Verdict::Restored, {}};
 }
 

@@ -131,7 +131,7 @@ bool RewriteJournal::PutBack(os::HandleRef target)
     // The old bytes are on disk: only then may the file stop saying it is
     // half written. A mark that stays keeps the journal too.
     if (!os::ClearMark(target).ok() || FlushFailed(os::Flush(target))) return false;
-    (void)Remove();
+    (void)Discard();
     return true;
 }
 
@@ -141,14 +141,19 @@ void RewriteJournal::Finish(os::HandleRef target, const std::string& path)
         if (!PutBack(target)) throw EFNotRestoredError(path, Path());
         throw EWriteError();
     }
+    if (const os::IoStatus discarded = Discard(); !discarded.ok()) throw EJournalLeftError(path, Path(), discarded);
+}
+
+os::IoStatus RewriteJournal::Discard()
+{
     // Emptied first: a journal left behind without its record is no journal
     // to any later run, even where the file carries no mark to tell it is done.
-    os::IoStatus removed = os::Truncate(fd_, 0);
-    if (removed.ok() && !record_.marked && FlushFailed(os::FlushData(fd_)))
-        removed = os::StatusOfKind(os::ErrorKind::Other);
-    if (removed.ok()) removed = Remove();
-    if (removed.ok() && FlushFailed(os::FlushFolder(folder_))) removed = os::StatusOfKind(os::ErrorKind::Other);
-    if (!removed.ok()) throw EJournalLeftError(path, Path(), removed);
+    os::IoStatus status = os::Truncate(fd_, 0);
+    if (status.ok() && !record_.marked && FlushFailed(os::FlushData(fd_)))
+        status = os::StatusOfKind(os::ErrorKind::Other);
+    if (status.ok()) status = Remove();
+    if (status.ok() && FlushFailed(os::FlushFolder(folder_))) status = os::StatusOfKind(os::ErrorKind::Other);
+    return status;
 }
 
 os::IoStatus RewriteJournal::Remove()

@@ -62,6 +62,8 @@ private:
     os::IoStatus Start(const std::string& name);
     bool GiveName(const std::string& prefix);
     os::IoStatus Remove();
+    // Empties the journal, then removes it.
+    os::IoStatus Discard();
 
     std::optional<os::Handle> ownFolder_; // the temporary folder, when the journal is there
     os::HandleRef folder_{os::kNoHandle};
