@@ -29,7 +29,7 @@ _sveltra_cli()
     local words= list=no
     case $prev in
         --actions) words='trim spaces comments empty join none'; list=yes ;;
-        --keep) words='pre textarea script style conditional ssi noindex all'; list=yes ;;
+        --keep) words='pre textarea script style conditional ssi noindex spacing all none'; list=yes ;;
         --line-ends) words='auto lf crlf' ;;
         --mask) COMPREPLY=(); return ;;
         -o|--output)

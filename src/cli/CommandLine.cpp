@@ -58,7 +58,7 @@ std::string UnknownRegionMessage(std::string_view list)
         start = comma + 1;
     }
     return "unknown region '" + std::string(unknown) +
-           "' in --keep (known: pre, textarea, script, style, conditional, ssi, noindex, spacing, all)";
+           "' in --keep (known: pre, textarea, script, style, conditional, ssi, noindex, spacing, all; or none alone)";
 }
 
 // "--name=value" or "--name value": the value, or nothing when it is missing.
@@ -105,6 +105,7 @@ std::optional<ActionFlags> ParseActionList(std::string_view list)
 std::optional<KeepSet> ParseKeepList(std::string_view list)
 {
     KeepSet keep;
+    if (list == "none") return keep;
     for (std::size_t start = 0;;) {
         const std::size_t comma = list.find(',', start);
         const std::string_view name = list.substr(start, comma == std::string_view::npos ? list.npos : comma - start);
@@ -129,6 +130,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
     bool onlyPaths = false;
     // Options that take one value; a second one would silently win.
     std::set<std::string_view> given;
+    // The first --keep list replaces the default of keeping everything.
+    bool keepListed = false;
     const auto twice = [&given](std::string_view name) { return !given.insert(name).second; };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -167,7 +170,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
             if (!list || list->empty()) return UsageError("option --keep needs a list of regions");
             const auto keep = ParseKeepList(*list);
             if (!keep) return UsageError(UnknownRegionMessage(*list));
-            options.keep = options.keep.With(*keep);  // repeated lists add up
+            options.keep = keepListed ? options.keep.With(*keep) : *keep;  // repeated lists add up
+            keepListed = true;
         } else if (IsOption(arg, "--line-ends")) {
             if (twice("--line-ends")) return UsageError("option --line-ends given twice");
             const auto word = OptionValue(args, i, "--line-ends");
@@ -248,7 +252,9 @@ std::string HelpText()
            "                  region as one word: a line holding one is never empty, and\n"
            "                  spaces, comments and (without spacing) \"> <\" are never\n"
            "                  joined across one.\n"
-           "                  Repeated lists add up; default none.\n"
+           "                  Repeated lists add up; default all, so pages keep their\n"
+           "                  look; 'none' alone keeps nothing: the window's rules\n"
+           "                  (with --line-ends crlf, the window's bytes).\n"
            "  --line-ends auto|lf|crlf\n"
            "                  the line ends written, for every file, '-', --check,\n"
            "                  --output and --keep alike. auto (the default): the\n"

@@ -22,7 +22,7 @@ namespace sveltra::cli {
 
 struct Options {
     ActionFlags flags;            // the window's ticks at start by default
-    KeepSet keep;                 // regions the actions leave alone; none by default
+    KeepSet keep = KeepSet::All(); // regions the actions leave alone; every kind by default
     LineEnds lineEnds = LineEnds::Auto; // each file's own, not the window's CR LF
     std::string mask = "*.htm*";  // for folder paths
     bool recursive = false;       // folder paths take their sub-folders too
@@ -50,7 +50,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 std::optional<ActionFlags> ParseActionList(std::string_view list);
 
 // A comma-separated list of pre, textarea, script, style, conditional, ssi,
-// noindex, spacing and all, in any order; nothing when a name is unknown or the list empty.
+// noindex, spacing and all, in any order, or "none" alone; nothing when a
+// name is unknown or the list empty.
 std::optional<KeepSet> ParseKeepList(std::string_view list);
 
 // "auto", "lf" or "crlf"; nothing for any other word.

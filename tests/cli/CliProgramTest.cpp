@@ -115,7 +115,7 @@ TEST(CliProgram, UsageErrorsExitWithTwoAndTheSynopsis)
         {{"x.htm", "--mask"}, "sveltra-cli: option --mask needs a mask.\n"},
         {{"--keep", "pre,pres", "x.htm"},
          "sveltra-cli: unknown region 'pres' in --keep (known: pre, textarea, script, style, conditional, ssi, "
-         "noindex, spacing, all)\n"},
+         "noindex, spacing, all; or none alone)\n"},
     };
     for (const auto& c : cases) {
         const Outcome r = RunCli(c.args);
@@ -159,8 +159,8 @@ TEST(CliProgram, DashFiltersStandardInputThroughTheChosenActions)
         {"join,empty,comments,spaces,trim", "a b c\0d \r\n"s},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> args{"--line-ends", "crlf", "-"};
-        if (!c.actions.empty()) args = {"--actions", c.actions, "--line-ends=crlf", "-"};
+        std::vector<std::string> args{"--keep", "none", "--line-ends", "crlf", "-"};
+        if (!c.actions.empty()) args = {"--keep=none", "--actions", c.actions, "--line-ends=crlf", "-"};
         const Outcome r = RunCli(args, input);
         EXPECT_EQ(r.status, 0) << c.actions;
         EXPECT_EQ(r.out, c.expected) << c.actions;
@@ -182,8 +182,10 @@ TEST(CliProgram, KeepLeavesRegionsAloneInFilesAndOnStandardInput)
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(t.read("a.htm"), kept);
 
-    // Without --keep the page is joined as before.
-    r = RunCli({"--actions", "trim,spaces,comments,empty,join", t.path("b.htm")});
+    // Keeping everything is the default; --keep none joins the page as the window does.
+    r = RunCli({"--actions", "trim,spaces,comments,empty,join", "-"}, page);
+    EXPECT_EQ(r.out, kept);
+    r = RunCli({"--keep", "none", "--actions", "trim,spaces,comments,empty,join", t.path("b.htm")});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(t.read("b.htm"), "<p> a </p><pre> b </pre><script>x = 1 // c y()</script>\n");
 }

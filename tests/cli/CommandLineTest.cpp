@@ -63,16 +63,20 @@ TEST(ParseKeepList, NamesAddUpAndAllTakesEveryKind)
         {"", std::nullopt},
         {"pre,", std::nullopt},
         {"PRE", std::nullopt},
-        {"none", std::nullopt},
+        {"none", KeepSet()},
+        {"pre,none", std::nullopt},
         {"pre script", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(ParseKeepList(c.list), c.expected) << c.list;
 }
 
-TEST(ParseCommandLine, KeepListsInBothFormsAddUp)
+TEST(ParseCommandLine, KeepListsInBothFormsAddUpAndReplaceKeepingAll)
 {
     using Args = std::vector<std::string>;
-    EXPECT_EQ(ParseCommandLine(Args{"a"}).options.keep, KeepSet());
+    EXPECT_EQ(ParseCommandLine(Args{"a"}).options.keep, KeepSet::All());
+    EXPECT_EQ(ParseCommandLine(Args{"--keep", "none", "a"}).options.keep, KeepSet());
+    EXPECT_EQ(ParseCommandLine(Args{"--keep", "none", "--keep", "pre", "a"}).options.keep,
+              KeepSet().With(KeptKind::Pre));
     const ParsedCommandLine both = ParseCommandLine(Args{"--keep", "pre", "a", "--keep=ssi,style"});
     EXPECT_EQ(both.request, Request::Run);
     EXPECT_EQ(both.options.keep, KeepSet().With(KeptKind::Pre).With(KeptKind::Ssi).With(KeptKind::Style));
@@ -80,9 +84,9 @@ TEST(ParseCommandLine, KeepListsInBothFormsAddUp)
     EXPECT_EQ(ParseCommandLine(Args{"a", "--keep"}).error, "option --keep needs a list of regions");
     EXPECT_EQ(ParseCommandLine(Args{"--keep=", "a"}).error, "option --keep needs a list of regions");
     EXPECT_EQ(ParseCommandLine(Args{"--keep", "pre,,ssi", "a"}).error,
-              "unknown region '' in --keep (known: pre, textarea, script, style, conditional, ssi, noindex, spacing, all)");
+              "unknown region '' in --keep (known: pre, textarea, script, style, conditional, ssi, noindex, spacing, all; or none alone)");
     EXPECT_EQ(ParseCommandLine(Args{"--keep=pre,Script", "a"}).error,
-              "unknown region 'Script' in --keep (known: pre, textarea, script, style, conditional, ssi, noindex, spacing, all)");
+              "unknown region 'Script' in --keep (known: pre, textarea, script, style, conditional, ssi, noindex, spacing, all; or none alone)");
 }
 
 TEST(ParseCommandLine, LineEndsDefaultToTheFilesOwn)

@@ -25,7 +25,7 @@ offered() {
     if [ ${#COMPREPLY[@]} -gt 0 ]; then printf '%s\n' "${COMPREPLY[@]}" | sort | paste -sd' ' -; fi
 }
 
-keep_words='all conditional noindex pre script ssi style textarea'
+keep_words='all conditional noindex none pre script spacing ssi style textarea'
 action_words='comments empty join none spaces trim'
 line_end_words='auto crlf lf'
 
@@ -36,10 +36,10 @@ while IFS='|' read -r what expected line; do
     [ "$got" = "$expected" ] || fail "$what: offered '$got', expected '$expected'"
 done <<EOT
 keep, nothing typed|$keep_words|--keep ''
-keep, a prefix|script ssi style|--keep s
+keep, a prefix|script spacing ssi style|--keep s
 keep after =|$keep_words|--keep = ''
 keep after =, a prefix|textarea|--keep = t
-keep, the second name of a list|pre,script pre,ssi pre,style|--keep pre,s
+keep, the second name of a list|pre,script pre,spacing pre,ssi pre,style|--keep pre,s
 actions, nothing typed|$action_words|--actions ''
 actions, a prefix|comments|--actions c
 actions, after a comma none and the names given are gone|join,trim,comments join,trim,empty join,trim,spaces|--actions join,trim,
