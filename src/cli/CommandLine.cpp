@@ -115,6 +115,37 @@ std::optional<KeepSet> ParseKeepList(std::string_view list)
     }
 }
 
+std::optional<SavingKinds> ParseSavingList(std::string_view list)
+{
+    SavingKinds kinds;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = list.find(',', start);
+        const std::string_view name = list.substr(start, comma == std::string_view::npos ? list.npos : comma - start);
+        if (name == "quotes") kinds.quotes = true;
+        else if (name == "class") kinds.classes = true;
+        else if (name == "booleans") kinds.booleans = true;
+        else if (name == "types") kinds.types = true;
+        else if (name == "references") kinds.references = true;
+        else if (name == "end-tags") kinds.endTags = true;
+        else if (name == "all") kinds = SavingKinds::All();
+        else return std::nullopt;
+        if (comma == std::string_view::npos) return kinds;
+        start = comma + 1;
+    }
+}
+
+KeepSet BestKeep()
+{
+    return KeepSet()
+        .With(KeptKind::Pre)
+        .With(KeptKind::Textarea)
+        .With(KeptKind::Script)
+        .With(KeptKind::Style)
+        .With(KeptKind::Ssi)
+        .With(KeptKind::Noindex)
+        .With(KeptKind::Spacing);
+}
+
 std::optional<LineEnds> ParseLineEnds(std::string_view word)
 {
     if (word == "auto") return LineEnds::Auto;
@@ -131,7 +162,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
     // Options that take one value; a second one would silently win.
     std::set<std::string_view> given;
     // The first --keep list replaces the default of keeping everything.
-    bool keepListed = false;
+    bool keepListed = false, keepNone = false, best = false;
     const auto twice = [&given](std::string_view name) { return !given.insert(name).second; };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -172,6 +203,18 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
             if (!keep) return UsageError(UnknownRegionMessage(*list));
             options.keep = keepListed ? options.keep.With(*keep) : *keep;  // repeated lists add up
             keepListed = true;
+            keepNone = keepNone || *list == "none";
+        } else if (arg == "--best") {
+            best = true;
+        } else if (IsOption(arg, "--savings")) {
+            if (twice("--savings")) return UsageError("option --savings given twice");
+            const auto list = OptionValue(args, i, "--savings");
+            if (!list) return UsageError("option --savings needs a list of savings");
+            const auto kinds = ParseSavingList(*list);
+            if (!kinds)
+                return UsageError("unknown saving list '" + *list +
+                                  "' (known: quotes, class, booleans, types, references, end-tags, all)");
+            options.savings = *kinds;
         } else if (IsOption(arg, "--line-ends")) {
             if (twice("--line-ends")) return UsageError("option --line-ends given twice");
             const auto word = OptionValue(args, i, "--line-ends");
@@ -189,14 +232,22 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
         }
     }
     if (options.paths.empty()) return UsageError("no path given");
+    if (best) {
+        // The smallest pages that keep their look: all actions, every saving,
+        // and what must stay kept; options given with it still have their say.
+        if (!given.contains("--actions")) options.flags = ActionFlags::all();
+        if (!given.contains("--savings")) options.savings = SavingKinds::All();
+        options.keep = keepNone ? options.keep : keepListed ? options.keep.With(BestKeep()) : BestKeep();
+    }
     parsed.request = Request::Run;
     return parsed;
 }
 
 // The synopsis both texts start with.
 constexpr const char* kSynopsis =
-    "Usage: sveltra-cli [--actions LIST] [--keep LIST] [--line-ends auto|lf|crlf]\n"
-    "                   [--mask MASK] [-r] [-o DIR] [--check] [--quiet] [--verbose] PATH...\n";
+    "Usage: sveltra-cli [--best] [--actions LIST] [--keep LIST] [--savings LIST]\n"
+    "                   [--line-ends auto|lf|crlf] [--mask MASK] [-r] [-o DIR]\n"
+    "                   [--check] [--quiet] [--verbose] PATH...\n";
 
 std::string UsageText()
 {
@@ -255,6 +306,27 @@ std::string HelpText()
            "                  Repeated lists add up; default all, so pages keep their\n"
            "                  look; 'none' alone keeps nothing: the window's rules\n"
            "                  (with --line-ends crlf, the window's bytes).\n"
+           "  --best          the smallest pages that keep their look: all five actions,\n"
+           "                  every saving, every region kept but conditional comments\n"
+           "                  (a --keep list adds to those; --keep none keeps none)\n"
+           "  --savings LIST  comma-separated savings past the actions, each written so a\n"
+           "                  browser reads the page the same, never inside a kept\n"
+           "                  region (but its start tag's attributes):\n"
+           "                    quotes      attribute values without quotes where\n"
+           "                                they need none\n"
+           "                    class       class values' spaces made single\n"
+           "                    booleans    empty values and boolean attributes\n"
+           "                                (checked=checked) without a value\n"
+           "                    types       type=text/javascript on script, text/css\n"
+           "                                on style, which browsers take as given\n"
+           "                    references  character references shorter, or as the\n"
+           "                                character (past ASCII only in pages that\n"
+           "                                declare UTF-8)\n"
+           "                    end-tags    end tags the page may leave out where what\n"
+           "                                follows at once closes the element (</li>\n"
+           "                                before <li>, </p> before </div> ...)\n"
+           "                    all         every one of them\n"
+           "                  default none; all with --best\n"
            "  --line-ends auto|lf|crlf\n"
            "                  the line ends written, for every file, '-', --check,\n"
            "                  --output and --keep alike. auto (the default): the\n"

@@ -1,6 +1,6 @@
 #pragma once
 // The arguments of sveltra-cli:
-//   sveltra-cli [--actions LIST] [--keep LIST] [--line-ends auto|lf|crlf]
+//   sveltra-cli [--best] [--actions LIST] [--keep LIST] [--savings LIST] [--line-ends auto|lf|crlf]
 //               [--mask MASK] [-r] [-o DIR] [--check] [--quiet] [--verbose] PATH...
 // Options may stand anywhere before "--"; after it every argument is a path.
 // An option that takes one value may be given once; repeated --keep lists
@@ -12,6 +12,7 @@
 #include "optimizer/ActionFlags.h"
 #include "optimizer/KeepSet.h"
 #include "optimizer/LineEnds.h"
+#include "optimizer/SavingKinds.h"
 
 #include <optional>
 #include <string>
@@ -24,6 +25,7 @@ struct Options {
     ActionFlags flags;            // the window's ticks at start by default
     KeepSet keep = KeepSet::All(); // regions the actions leave alone; every kind by default
     LineEnds lineEnds = LineEnds::Auto; // each file's own, not the window's CR LF
+    SavingKinds savings;          // none by default; every kind with --best
     std::string mask = "*.htm*";  // for folder paths
     bool recursive = false;       // folder paths take their sub-folders too
     std::optional<std::string> output; // results go there instead of in place
@@ -53,6 +55,14 @@ std::optional<ActionFlags> ParseActionList(std::string_view list);
 // noindex, spacing and all, in any order, or "none" alone; nothing when a
 // name is unknown or the list empty.
 std::optional<KeepSet> ParseKeepList(std::string_view list);
+
+// A comma-separated list of quotes, class, booleans, types, references,
+// end-tags and all, in any order; nothing when a name is unknown or the list empty.
+std::optional<SavingKinds> ParseSavingList(std::string_view list);
+
+// What --best keeps when no --keep list says otherwise: every region but
+// conditional comments, which no browser of this decade reads.
+KeepSet BestKeep();
 
 // "auto", "lf" or "crlf"; nothing for any other word.
 std::optional<LineEnds> ParseLineEnds(std::string_view word);

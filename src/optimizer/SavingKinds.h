@@ -1,0 +1,21 @@
+#pragma once
+// The savings past the five actions that the command line may add: each one
+// rewrites markup into a shorter form that the HTML standard's parser reads
+// back the same (Tightening.h).
+
+namespace sveltra {
+
+struct SavingKinds {
+    bool quotes = false;      // attribute values unquoted where the unquoted syntax allows them
+    bool classes = false;     // whitespace runs in class values made one space, edges dropped
+    bool booleans = false;    // empty values and boolean attributes written without a value
+    bool types = false;       // type attributes a browser ignores on script and style
+    bool references = false;  // character references in their shortest form, or as the character
+    bool endTags = false;     // end tags the standard lets a page omit, where it allows it
+
+    static constexpr SavingKinds All() { return {true, true, true, true, true, true}; }
+    constexpr bool Any() const { return quotes || classes || booleans || types || references || endTags; }
+    constexpr bool operator==(const SavingKinds&) const = default;
+};
+
+} // namespace sveltra

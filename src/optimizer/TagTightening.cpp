@@ -1,0 +1,216 @@
+#include "optimizer/TagTightening.h"
+
+#include "optimizer/AsciiText.h"
+#include "optimizer/CharacterReferences.h"
+
+#include <array>
+#include <vector>
+
+namespace sveltra {
+namespace {
+
+struct Attribute {
+    std::string_view name;
+    std::string_view value;
+    bool hasValue = false;
+    char quote = '\0';           // the quote the value was written in, or none
+    std::string_view separator;  // what stood before the name
+};
+
+// The boolean attributes of HTML elements (2.3.2 and each element's
+// definition): present means true, so `name="name"` and `name` are the same.
+constexpr std::array<std::string_view, 26> kBooleans{
+    "allowfullscreen", "async",    "autofocus", "autoplay", "checked",  "controls",   "default",
+    "defer",           "disabled", "formnovalidate", "hidden", "inert", "ismap",      "itemscope",
+    "loop",            "multiple", "muted",     "nomodule", "novalidate", "open",     "playsinline",
+    "readonly",        "required", "reversed",  "selected", "noshade",
+};
+
+bool IsBoolean(std::string_view lowerName)
+{
+    for (const std::string_view name : kBooleans)
+        if (name == lowerName) return true;
+    return false;
+}
+
+// The JavaScript MIME type essence matches (MIME Sniffing 4.6): a script
+// with one of these types runs as one without a type (HTML 4.12.1.1).
+bool IsJavaScriptType(std::string_view type)
+{
+    static constexpr std::array<std::string_view, 16> kTypes{
+        "application/ecmascript", "application/javascript", "application/x-ecmascript",
+        "application/x-javascript", "text/ecmascript", "text/javascript", "text/javascript1.0",
+        "text/javascript1.1", "text/javascript1.2", "text/javascript1.3", "text/javascript1.4",
+        "text/javascript1.5", "text/jscript", "text/livescript", "text/x-ecmascript", "text/x-javascript",
+    };
+    const std::string_view stripped = StripAsciiWhitespace(type);
+    for (const std::string_view known : kTypes)
+        if (EqualsIgnoringCase(stripped, known)) return true;
+    return false;
+}
+
+// The unquoted attribute value syntax (13.1.2.3): not empty, and none of
+// whitespace, quotes, '=', '<', '>' or '`'.
+bool FitsUnquoted(std::string_view value)
+{
+    if (value.empty()) return false;
+    for (const char c : value)
+        if (IsAsciiWhitespace(c) || c == '"' || c == '\'' || c == '=' || c == '<' || c == '>' || c == '`')
+            return false;
+    return true;
+}
+
+std::string CollapsedClass(std::string_view value)
+{
+    std::string collapsed;
+    for (const char c : StripAsciiWhitespace(value)) {
+        if (IsAsciiWhitespace(c)) {
+            if (collapsed.back() != ' ') collapsed += ' ';
+        } else {
+            collapsed += c;
+        }
+    }
+    return collapsed;
+}
+
+// The tag's attributes as the tokenizer splits them, and where its name and
+// its closing part ("/>" or ">", with what stands before) lie. False for a
+// tag that does not end in '>' where the split says it ends.
+bool SplitTag(std::string_view tag, std::string_view& name, std::vector<Attribute>& attributes, std::string_view& closing)
+{
+    std::size_t i = 1;
+    while (i < tag.size() && !IsAsciiWhitespace(tag[i]) && tag[i] != '/' && tag[i] != '>') ++i;
+    name = tag.substr(1, i - 1);
+    for (;;) {
+        const std::size_t gap = i;
+        while (i < tag.size() && (IsAsciiWhitespace(tag[i]) || tag[i] == '/')) ++i;
+        if (i >= tag.size()) return false;
+        if (tag[i] == '>') {
+            closing = tag.substr(gap);
+            return i + 1 == tag.size();
+        }
+        Attribute attribute;
+        attribute.separator = tag.substr(gap, i - gap);
+        const std::size_t nameStart = i++;  // '=' here starts a name
+        while (i < tag.size() && !IsAsciiWhitespace(tag[i]) && tag[i] != '/' && tag[i] != '>' && tag[i] != '=') ++i;
+        attribute.name = tag.substr(nameStart, i - nameStart);
+        std::size_t afterName = i;
+        while (i < tag.size() && IsAsciiWhitespace(tag[i])) ++i;
+        if (i < tag.size() && tag[i] == '=') {
+            attribute.hasValue = true;
+            ++i;
+            while (i < tag.size() && IsAsciiWhitespace(tag[i])) ++i;
+            if (i < tag.size() && (tag[i] == '"' || tag[i] == '\'')) {
+                attribute.quote = tag[i];
+                const std::size_t close = tag.find(tag[i], i + 1);
+                if (close == std::string_view::npos) return false;
+                attribute.value = tag.substr(i + 1, close - i - 1);
+                i = close + 1;
+            } else {
+                const std::size_t start = i;
+                while (i < tag.size() && !IsAsciiWhitespace(tag[i]) && tag[i] != '>') ++i;
+                attribute.value = tag.substr(start, i - start);
+            }
+        } else {
+            i = afterName;  // the whitespace after a bare name separates the next one
+        }
+        attributes.push_back(attribute);
+    }
+}
+
+} // namespace
+
+void AppendTightenedStartTag(std::string& out, std::string_view tag, SavingKinds kinds, TagPlace place)
+{
+    std::string_view name, closing;
+    std::vector<Attribute> attributes;
+    if (tag.size() < 2 || tag.back() != '>' || !SplitTag(tag, name, attributes, closing)) {
+        out.append(tag);
+        return;
+    }
+    const bool script = EqualsIgnoringCase(name, "script");
+    const bool style = EqualsIgnoringCase(name, "style");
+    bool hasLanguage = false;
+    for (const Attribute& a : attributes)
+        if (EqualsIgnoringCase(a.name, "language") && !StripAsciiWhitespace(a.value).empty()) hasLanguage = true;
+
+    // Each attribute as it will be written: name, and value with its quotes.
+    struct Written {
+        std::string_view separator;
+        std::string text;
+        bool unquotedValue = false;
+    };
+    std::vector<Written> written;
+    for (const Attribute& a : attributes) {
+        std::string lowerName(a.name);
+        for (char& c : lowerName) c = AsciiLower(c);
+        // A type a browser reads as no type at all (4.12.1.1 script, 4.2.6 style).
+        if (kinds.types && a.hasValue &&
+            ((script && lowerName == "type" && !hasLanguage && IsJavaScriptType(a.value)) ||
+             (style && lowerName == "type" && EqualsIgnoringCase(StripAsciiWhitespace(a.value), "text/css"))))
+            continue;
+        Written w;
+        w.separator = a.separator;
+        w.text = std::string(a.name);
+        if (a.hasValue) {
+            std::string value;
+            if (kinds.references)
+                AppendShortenedReferences(value, a.value, ReferencePlace::AttributeValue, place.utf8);
+            else
+                value = std::string(a.value);
+            // class is a set of space-separated tokens (2.3.7, 3.2.6).
+            if (kinds.classes && !place.foreign && lowerName == "class") value = CollapsedClass(value);
+            // An empty value is the empty attribute syntax (13.1.2.3); a
+            // boolean attribute is true by being there (2.3.2).
+            const bool dropValue = kinds.booleans && (value.empty() || (IsBoolean(lowerName) &&
+                                                                         EqualsIgnoringCase(value, lowerName)));
+            if (!dropValue) {
+                const bool unquoted = (kinds.quotes || a.quote == '\0') && FitsUnquoted(value);
+                const char quote = a.quote != '\0' ? a.quote : (value.find('"') == std::string::npos ? '"' : '\'');
+                w.text += '=';
+                if (unquoted) {
+                    w.text += value;
+                    w.unquotedValue = true;
+                } else {
+                    w.text += quote;
+                    w.text += value;
+                    w.text += quote;
+                }
+            }
+        }
+        written.push_back(std::move(w));
+    }
+
+    out += '<';
+    out.append(name);
+    for (std::size_t k = 0; k < written.size(); ++k) {
+        const Written& w = written[k];
+        // Between attributes one space does what any run of whitespace does
+        // (13.2.5.32); a separator with a '/' in it stays as it was.
+        if (w.separator.find('/') != std::string_view::npos)
+            out.append(w.separator);
+        else if (!w.separator.empty() || k > 0)
+            out += ' ';
+        out += w.text;
+        // An unquoted value runs to whitespace or '>': the next piece must
+        // start with one of them.
+        if (w.unquotedValue) {
+            const bool nextStartsClean = k + 1 < written.size()
+                                             ? written[k + 1].separator.find('/') == std::string_view::npos
+                                             : StripAsciiWhitespace(closing) == ">";
+            if (!nextStartsClean) out += ' ';
+        }
+    }
+    // The whitespace before '>' says nothing; before "/>" it keeps an
+    // unquoted value from taking the '/'.
+    const std::string_view end = StripAsciiWhitespace(closing);
+    if (end == ">") {
+        out += '>';
+    } else if (end == "/>") {
+        out += "/>";  // after an unquoted value the space was written above
+    } else {
+        out.append(closing);
+    }
+}
+
+} // namespace sveltra

@@ -1,0 +1,154 @@
+#include "optimizer/Tightening.h"
+
+#include "optimizer/AsciiText.h"
+#include "optimizer/CharacterReferences.h"
+#include "optimizer/HtmlTokenizer.h"
+#include "optimizer/KeptRegions.h"
+#include "optimizer/OptionalEndTags.h"
+#include "optimizer/TagTightening.h"
+
+#include <optional>
+
+namespace sveltra {
+namespace {
+
+class Walk {
+public:
+    Walk(std::string_view page, SavingKinds kinds, KeepSet keep)
+        : page_(page), kinds_(kinds), keep_(keep), utf8_(kinds.references && DeclaresUtf8(page))
+    {
+        out_.reserve(page.size());
+    }
+
+    std::string Run()
+    {
+        KeptRegionFinder regions(page_, keep_);
+        std::optional<KeptRegion> region = keep_.Empty() ? std::nullopt : regions.Next();
+        HtmlTokenizer tokens(page_);
+        for (HtmlToken token = tokens.Next(); token.kind != HtmlToken::Kind::End; token = tokens.Next()) {
+            if (token.begin < at_) continue;  // inside a region already written
+            while (region && region->end <= token.begin) region = regions.Next();
+            Text(token.begin);
+            if (region && region->begin <= token.begin) {
+                const KeptRegion kept = region.value();
+                region = regions.Next();
+                Region(token, kept);
+                continue;
+            }
+            Token(token);
+        }
+        Text(page_.size());
+        return std::move(out_);
+    }
+
+private:
+    // A kept region: its opening start tag's attributes may change, the rest
+    // stands as it is.
+    void Region(const HtmlToken& token, const KeptRegion& region)
+    {
+        std::size_t from = token.begin;
+        if (token.kind == HtmlToken::Kind::StartTag || token.kind == HtmlToken::Kind::RawElement) {
+            const std::size_t tagEnd = token.kind == HtmlToken::Kind::RawElement ? token.innerBegin : token.end;
+            if (tagEnd <= region.end) {
+                StartTag(page_.substr(token.begin, tagEnd - token.begin));
+                from = tagEnd;
+            }
+        }
+        out_.append(page_.substr(from, region.end - from));
+        at_ = region.end;
+    }
+
+    void Token(const HtmlToken& token)
+    {
+        const std::string_view bytes = page_.substr(token.begin, token.end - token.begin);
+        switch (token.kind) {
+        case HtmlToken::Kind::StartTag: {
+            StartTag(bytes);
+            const std::size_t nameEnd = 1 + token.nameText.size();
+            const bool selfClosing = bytes.size() >= 2 && bytes[bytes.size() - 2] == '/' && nameEnd < bytes.size();
+            open_.Start(LowerTagName(token.nameText), selfClosing);
+            break;
+        }
+        case HtmlToken::Kind::RawElement:
+            StartTag(page_.substr(token.begin, token.innerBegin - token.begin));
+            out_.append(page_.substr(token.innerBegin, token.end - token.innerBegin));
+            break;
+        case HtmlToken::Kind::EndTag: {
+            const std::string name = LowerTagName(token.nameText);
+            if (!(kinds_.endTags && open_.MayOmitEnd(name, Next(token.end)))) out_.append(bytes);
+            open_.End(name);
+            break;
+        }
+        default:
+            out_.append(bytes);
+        }
+        at_ = token.end;
+    }
+
+    // The tag at `at`; the end of the text when only whitespace follows.
+    NextTag Next(std::size_t at) const
+    {
+        std::size_t rest = at;
+        while (rest < page_.size() && IsAsciiWhitespace(page_[rest])) ++rest;
+        if (rest == page_.size()) return ReadNextTag(page_, rest);
+        return ReadNextTag(page_, at);
+    }
+
+    void StartTag(std::string_view tag)
+    {
+        AppendTightenedStartTag(out_, tag, kinds_, TagPlace{open_.InForeignContent(), utf8_});
+    }
+
+    // The bytes from at_ to `end`, which hold no token: text, and doctypes,
+    // processing instructions and bogus comments, which stay as they are.
+    void Text(std::size_t end)
+    {
+        while (at_ < end) {
+            std::size_t markup = at_;
+            for (;;) {
+                markup = page_.find('<', markup);
+                if (markup >= end) {
+                    markup = end;
+                    break;
+                }
+                const char next = markup + 1 < end ? page_[markup + 1] : '\0';
+                const char after = markup + 2 < end ? page_[markup + 2] : '\0';
+                const bool letter = (after >= 'a' && after <= 'z') || (after >= 'A' && after <= 'Z');
+                if (next == '!' || next == '?' || (next == '/' && !letter)) break;
+                ++markup;
+            }
+            const std::string_view text = page_.substr(at_, markup - at_);
+            if (kinds_.references && !open_.InForeignContent())
+                AppendShortenedReferences(out_, text, ReferencePlace::Text, utf8_);
+            else
+                out_.append(text);
+            at_ = markup;
+            if (at_ < end) {
+                std::size_t close = page_.find('>', at_);
+                close = close == std::string_view::npos || close >= end ? end : close + 1;
+                out_.append(page_.substr(at_, close - at_));
+                at_ = close;
+            }
+        }
+    }
+
+    std::string_view page_;
+    SavingKinds kinds_;
+    KeepSet keep_;
+    bool utf8_;
+    std::string out_;
+    std::size_t at_ = 0;
+    OpenElements open_;
+};
+
+} // namespace
+
+std::string Tighten(std::string_view page, SavingKinds kinds, KeepSet keep)
+{
+    if (!kinds.Any()) return std::string(page);
+    std::string result = Walk(page, kinds, keep).Run();
+    if (result.size() > page.size()) return std::string(page);
+    return result;
+}
+
+} // namespace sveltra
