@@ -63,10 +63,11 @@ private:
         const std::string_view bytes = page_.substr(token.begin, token.end - token.begin);
         switch (token.kind) {
         case HtmlToken::Kind::StartTag: {
-            StartTag(bytes);
+            const std::string name = LowerTagName(token.nameText);
+            StartTag(bytes, name == "svg" || name == "math");
             const std::size_t nameEnd = 1 + token.nameText.size();
             const bool selfClosing = bytes.size() >= 2 && bytes[bytes.size() - 2] == '/' && nameEnd < bytes.size();
-            open_.Start(LowerTagName(token.nameText), selfClosing);
+            open_.Start(name, selfClosing);
             break;
         }
         case HtmlToken::Kind::RawElement:
@@ -94,9 +95,9 @@ private:
         return ReadNextTag(page_, at);
     }
 
-    void StartTag(std::string_view tag)
+    void StartTag(std::string_view tag, bool opensForeign = false)
     {
-        AppendTightenedStartTag(out_, tag, kinds_, TagPlace{open_.InForeignContent(), utf8_});
+        AppendTightenedStartTag(out_, tag, kinds_, TagPlace{opensForeign || open_.InForeignContent(), utf8_});
     }
 
     // The bytes from at_ to `end`, which hold no token: text, and doctypes,
