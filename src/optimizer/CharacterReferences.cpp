@@ -120,13 +120,28 @@ std::string ShortestNumeric(char32_t c)
 // source (0 at the end of the run; the caller's runs end before a '<' or a
 // quote). 13.2.5.1 data state, 13.2.5.6 tag open, 13.2.5.72 character
 // reference state.
-bool ReadsBackAsItself(char32_t c, const std::string& out, char next, ReferencePlace place)
+// In an attribute value a bare '&' before a name and '=' stays a bare '&':
+// no name ending in ';' can match there, and one matched without its ';'
+// before '=' or an alphanumeric is not read as a reference in an attribute
+// (13.2.5.73 named character reference state).
+bool AmpersandBeforeNameAndEquals(std::string_view rest)
 {
+    std::size_t i = 0;
+    while (i < rest.size() && IsAsciiAlphanumeric(rest[i])) ++i;
+    return i > 0 && i < rest.size() && rest[i] == '=';
+}
+
+bool ReadsBackAsItself(char32_t c, const std::string& out, std::string_view rest, ReferencePlace place)
+{
+    const char next = rest.empty() ? '\0' : rest.front();
     if (c <= 0x20 || c == 0x7F) return false;  // whitespace and controls stay visible as references
     if (place == ReferencePlace::AttributeValue && (c == '"' || c == '\'')) return false;
     const char previous = out.empty() ? '\0' : out.back();
     // A bare '&' starts a reference only before an alphanumeric or '#'.
-    if (c == '&') return next != '\0' && !IsAsciiAlphanumeric(next) && next != '#' && next != '&';
+    if (c == '&') {
+        if (place == ReferencePlace::AttributeValue && AmpersandBeforeNameAndEquals(rest)) return true;
+        return next != '\0' && !IsAsciiAlphanumeric(next) && next != '#' && next != '&';
+    }
     // A bare '<' starts markup before a letter, '!', '/' or '?'.
     if (c == '<')
         return place == ReferencePlace::Text && next != '\0' && !IsAsciiAlpha(next) && next != '!' && next != '/' &&
@@ -156,10 +171,10 @@ void AppendShortenedReferences(std::string& out, std::string_view text, Referenc
         out.append(text.substr(copied, at - copied));
         copied = at;
         const char32_t c = reference->codePoint;
-        const char next = reference->end < text.size() ? text[reference->end] : '\0';
+        const std::string_view rest = text.substr(reference->end);
         const std::size_t written = reference->end - at;
         if (c < 0x80) {
-            if (ReadsBackAsItself(c, out, next, place)) {
+            if (ReadsBackAsItself(c, out, rest, place)) {
                 out += static_cast<char>(c);
                 copied = reference->end;
             }

@@ -47,6 +47,15 @@ private:
     void Region(const HtmlToken& token, const KeptRegion& region)
     {
         std::size_t from = token.begin;
+        if (token.kind == HtmlToken::Kind::StartTag && token.end <= region.end) {
+            // An element whose whitespace is kept (pre, or one the page's
+            // styles make so): its markup goes on as elsewhere, since no
+            // saving writes or takes whitespace in text, but no end tag in
+            // it goes, so the region ends where it ended.
+            keptUntil_ = region.end;
+            Token(token);
+            return;
+        }
         if (token.kind == HtmlToken::Kind::StartTag || token.kind == HtmlToken::Kind::RawElement) {
             const std::size_t tagEnd = token.kind == HtmlToken::Kind::RawElement ? token.innerBegin : token.end;
             if (tagEnd <= region.end) {
@@ -76,7 +85,8 @@ private:
             break;
         case HtmlToken::Kind::EndTag: {
             const std::string name = LowerTagName(token.nameText);
-            if (!(kinds_.endTags && open_.MayOmitEnd(name, Next(token.end)))) out_.append(bytes);
+            const bool mayOmit = kinds_.endTags && token.begin >= keptUntil_ && open_.MayOmitEnd(name, Next(token.end));
+            if (!mayOmit) out_.append(bytes);
             open_.End(name);
             break;
         }
@@ -139,6 +149,7 @@ private:
     bool utf8_;
     std::string out_;
     std::size_t at_ = 0;
+    std::size_t keptUntil_ = 0;  // the end of the whitespace-kept element the walk is in
     OpenElements open_;
 };
 

@@ -104,6 +104,9 @@ TEST(Tighten, ReferencesReadBackTheSameInTheirPlace)
         {"<!-- &amp; -->", "<!-- &amp; -->"},
         {"<title>&amp; x</title>", "<title>&amp; x</title>"},
         {"<a title=\"&quot;&amp; &#39;\">", "<a title=\"&quot;& &#39;\">"},
+        {"<a href=\"?a=1&amp;b=2&amp;copy=3\">", "<a href=\"?a=1&b=2&copy=3\">"},  // '=' keeps them bare
+        {"<a href=\"?a&amp;b&amp;copy;&amp;=\">", "<a href=\"?a&amp;b&amp;copy;&=\">"},
+        {"a&amp;b=2", "a&amp;b=2"},  // not in text
         {"<svg><text>&amp; </text></svg>", "<svg><text>&amp; </text></svg>"},
     };
     ExpectCases(Only(&SavingKinds::references), cases);
@@ -142,16 +145,18 @@ TEST(Tighten, EndTagsGoOnlyWhereWhatFollowsClosesTheElement)
     });
 }
 
-TEST(Tighten, KeptRegionsKeepTheirBytesButTheirStartTagsAttributes)
+TEST(Tighten, KeptRegionsKeepTheirBytesButTheirMarkup)
 {
     const SavingKinds all = SavingKinds::All();
     const KeepSet keep = KeepSet::All();
     ExpectCases(all, {
-        {"<pre class=\" x \">&amp;  <b class=\"y\">a</b></pre>", "<pre class=x>&amp;  <b class=\"y\">a</b></pre>"},
+        // Whitespace-kept elements: markup is tightened, whitespace and end tags stay.
+        {"<pre class=\" x \">&amp;  <b class=\"y\">a\n </b>&#32;</pre>", "<pre class=x>&  <b class=y>a\n </b>&#32;</pre>"},
+        {"<pre><ul><li>a</li><li>b</li></ul></pre><ul><li>a</li><li>", "<pre><ul><li>a</li><li>b</li></ul></pre><ul><li>a<li>"},
         {"<script type=\"text/javascript\">a = \"&amp;\";</script>", "<script>a = \"&amp;\";</script>"},
         {"<textarea cols=\"2\">&amp;</textarea>&amp; ", "<textarea cols=2>&amp;</textarea>& "},
         {"<style>p{white-space:pre}</style><p>&amp; <i>x</i></p><ul><li>a</li><li>", 
-         "<style>p{white-space:pre}</style><p>&amp; <i>x</i></p><ul><li>a<li>"},
+         "<style>p{white-space:pre}</style><p>& <i>x</i></p><ul><li>a<li>"},
         {"<!--[if IE]><a href=\"x\">&amp; </a><![endif]-->", "<!--[if IE]><a href=\"x\">&amp; </a><![endif]-->"},
     }, keep);
 }
