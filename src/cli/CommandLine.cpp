@@ -127,6 +127,8 @@ std::optional<SavingKinds> ParseSavingList(std::string_view list)
         else if (name == "types") kinds.types = true;
         else if (name == "references") kinds.references = true;
         else if (name == "end-tags") kinds.endTags = true;
+        else if (name == "start-tags") kinds.startTags = true;
+        else if (name == "slashes") kinds.slashes = true;
         else if (name == "all") kinds = SavingKinds::All();
         else return std::nullopt;
         if (comma == std::string_view::npos) return kinds;
@@ -213,7 +215,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
             const auto kinds = ParseSavingList(*list);
             if (!kinds)
                 return UsageError("unknown saving list '" + *list +
-                                  "' (known: quotes, class, booleans, types, references, end-tags, all)");
+                                  "' (known: quotes, class, booleans, types, references, end-tags, start-tags, slashes, all)");
             options.savings = *kinds;
         } else if (IsOption(arg, "--line-ends")) {
             if (twice("--line-ends")) return UsageError("option --line-ends given twice");
@@ -325,6 +327,9 @@ std::string HelpText()
            "                    end-tags    end tags the page may leave out where what\n"
            "                                follows at once closes the element (</li>\n"
            "                                before <li>, </p> before </div> ...)\n"
+           "                    start-tags  <head> and <body> without attributes where\n"
+           "                                what follows makes them anyway\n"
+           "                    slashes     the '/' of '/>' on void elements (br, img ...)\n"
            "                    all         every one of them\n"
            "                  default none; all with --best\n"
            "  --line-ends auto|lf|crlf\n"

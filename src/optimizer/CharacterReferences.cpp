@@ -1,6 +1,7 @@
 #include "optimizer/CharacterReferences.h"
 
 #include "optimizer/AsciiText.h"
+#include "optimizer/ReferenceNames.h"
 
 #include <array>
 #include <cstdint>
@@ -116,19 +117,29 @@ std::string ShortestNumeric(char32_t c)
 }
 
 // Whether `c`, written as itself after `out`, reads back as itself in the
-// data state or an attribute value, with `next` the byte that follows in the
-// source (0 at the end of the run; the caller's runs end before a '<' or a
-// quote). 13.2.5.1 data state, 13.2.5.6 tag open, 13.2.5.72 character
+// data state or an attribute value, with `rest` the source that follows (a
+// run ends before a tag, markup, or the end of its value). 13.2.5.1 data state, 13.2.5.6 tag open, 13.2.5.72 character
 // reference state.
-// In an attribute value a bare '&' before a name and '=' stays a bare '&':
-// no name ending in ';' can match there, and one matched without its ';'
-// before '=' or an alphanumeric is not read as a reference in an attribute
-// (13.2.5.73 named character reference state).
-bool AmpersandBeforeNameAndEquals(std::string_view rest)
+// Whether a bare '&' followed by `rest` starts a character reference
+// (13.2.5.72 character reference state, 13.2.5.73 named character reference
+// state): before '#', or before a name of the table. The tokenizer matches
+// the longest name it can; a name ending in ';' needs its ';', one of the
+// legacy names matches without it, except in an attribute value when '=' or
+// an alphanumeric follows.
+bool AmpersandStartsReference(std::string_view rest, ReferencePlace place)
 {
-    std::size_t i = 0;
-    while (i < rest.size() && IsAsciiAlphanumeric(rest[i])) ++i;
-    return i > 0 && i < rest.size() && rest[i] == '=';
+    if (!rest.empty() && rest.front() == '#') return true;
+    std::size_t run = 0;
+    while (run < rest.size() && run < 40 && IsAsciiAlphanumeric(rest[run])) ++run;
+    if (run == 40) return true;  // longer than any name: do not judge
+    if (run < rest.size() && rest[run] == ';' && IsReferenceName(rest.substr(0, run))) return true;
+    for (std::size_t length = 1; length <= run; ++length) {
+        if (!IsLegacyReferenceName(rest.substr(0, length))) continue;
+        const char after = length < rest.size() ? rest[length] : '\0';
+        if (place == ReferencePlace::AttributeValue && (IsAsciiAlphanumeric(after) || after == '=')) continue;
+        return true;
+    }
+    return false;
 }
 
 bool ReadsBackAsItself(char32_t c, const std::string& out, std::string_view rest, ReferencePlace place)
@@ -138,14 +149,12 @@ bool ReadsBackAsItself(char32_t c, const std::string& out, std::string_view rest
     if (place == ReferencePlace::AttributeValue && (c == '"' || c == '\'')) return false;
     const char previous = out.empty() ? '\0' : out.back();
     // A bare '&' starts a reference only before an alphanumeric or '#'.
-    if (c == '&') {
-        if (place == ReferencePlace::AttributeValue && AmpersandBeforeNameAndEquals(rest)) return true;
-        return next != '\0' && !IsAsciiAlphanumeric(next) && next != '#' && next != '&';
-    }
-    // A bare '<' starts markup before a letter, '!', '/' or '?'.
+    if (c == '&') return !AmpersandStartsReference(rest, place);
+    // A bare '<' starts markup before a letter, '!', '/' or '?' in text; in
+    // an attribute value it is a character like any other.
     if (c == '<')
-        return place == ReferencePlace::Text && next != '\0' && !IsAsciiAlpha(next) && next != '!' && next != '/' &&
-               next != '?' && next != '&';
+        return place == ReferencePlace::AttributeValue ||
+               (!IsAsciiAlpha(next) && next != '!' && next != '/' && next != '?' && next != '&');
     if (IsAsciiAlphanumeric(static_cast<char>(c)) || c == '#' || c == ';') {
         // It could lengthen a bare '&' and the name after it into a reference.
         for (std::size_t i = out.size(); i > 0 && out.size() - i < 40; --i) {

@@ -1,6 +1,7 @@
 #include "optimizer/OptionalEndTags.h"
 
 #include "optimizer/AsciiText.h"
+#include "optimizer/WhiteSpaceRules.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -13,13 +14,6 @@ constexpr std::size_t kDeepest = 512;
 bool OneOf(std::string_view name, std::initializer_list<std::string_view> names)
 {
     return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-// 13.1.2 void elements (and the legacy ones the parser treats alike).
-bool IsVoid(std::string_view name)
-{
-    return OneOf(name, {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "source",
-                        "track", "wbr", "param", "keygen", "basefont", "bgsound", "frame", "image"});
 }
 
 // Start tags that close a p in button scope (13.2.6.4.7, "in body"); table
@@ -58,7 +52,11 @@ NextTag ReadNextTag(std::string_view text, std::size_t at)
         next.kind = NextTag::Kind::EndOfText;
         return next;
     }
-    if (text[at] != '<' || at + 1 >= text.size()) return next;
+    if (text[at] != '<') {
+        if (!IsAsciiWhitespace(text[at])) next.kind = NextTag::Kind::Text;
+        return next;
+    }
+    if (at + 1 >= text.size()) return next;
     std::size_t i = at + 1;
     const bool end = text[i] == '/';
     if (end) ++i;
@@ -73,6 +71,7 @@ NextTag ReadNextTag(std::string_view text, std::size_t at)
 
 void OpenElements::Start(std::string_view name, bool selfClosing)
 {
+    if (name != "html") past_html_ = true;
     if (lost_) return;
     const auto popIf = [this](std::initializer_list<std::string_view> names) {
         if (!open_.empty() && OneOf(open_.back(), names)) open_.pop_back();
@@ -92,7 +91,7 @@ void OpenElements::Start(std::string_view name, bool selfClosing)
             popIf({"tr"});
             if (name != "tr") popIf({"tbody", "thead", "tfoot"});
         }
-        if (IsVoid(name)) return;
+        if (IsVoidElement(name)) return;
     } else if (selfClosing) {
         return;  // a foreign element closed by "/>"
     }
@@ -114,6 +113,28 @@ void OpenElements::End(std::string_view name)
         if (top == "svg" || top == "math" || top == "template") --foreign_;
         open_.pop_back();
     }
+}
+
+bool OpenElements::MayOmitStart(std::string_view name, const NextTag& next) const
+{
+    using Kind = NextTag::Kind;
+    if (lost_ || foreign_ > 0) return false;
+    // 13.2.6.4.2 and 13.2.6.4.3: before the head, a start tag or the head's
+    // end tag makes a head as "<head>" would; whitespace or a comment would
+    // land elsewhere, so they must not follow.
+    if (name == "head")
+        return !past_html_ && (next.kind == Kind::Start || (next.kind == Kind::End && next.lowerName == "head"));
+    // 13.2.6.4.6 after head: anything but these elements, whitespace, a
+    // comment or a frameset makes a body as "<body>" would; in the body an
+    // attribute-less "<body>" does nothing.
+    if (name == "body") {
+        if (next.kind == Kind::Text) return true;
+        if (next.kind == Kind::End) return next.lowerName == "body" || next.lowerName == "html";
+        return next.kind == Kind::Start &&
+               !OneOf(next.lowerName, {"base", "basefont", "bgsound", "link", "meta", "noframes", "script", "style",
+                                       "template", "title", "noscript", "frameset", "head"});
+    }
+    return false;
 }
 
 bool OpenElements::MayOmitEnd(std::string_view name, const NextTag& next) const

@@ -12,7 +12,7 @@ namespace sveltra {
 
 // The tag that follows an end tag at once, without a byte between them.
 struct NextTag {
-    enum class Kind { Start, End, EndOfText, Other } kind = Kind::Other;
+    enum class Kind { Start, End, EndOfText, Text, Other } kind = Kind::Other;  // Text: not whitespace
     std::string lowerName;
 };
 
@@ -26,6 +26,9 @@ public:
     void End(std::string_view name);
     // Whether the end tag `name`, followed at once by `next`, may go.
     bool MayOmitEnd(std::string_view name, const NextTag& next) const;
+    // Whether the start tag `name` (head or body, written without
+    // attributes), followed at once by `next`, may go; before Start(name).
+    bool MayOmitStart(std::string_view name, const NextTag& next) const;
     // Inside svg or math: markup there is read by other rules.
     bool InForeignContent() const { return foreign_ > 0; }
 
@@ -33,6 +36,7 @@ private:
     std::vector<std::string> open_;
     int foreign_ = 0;   // svg, math and template elements open
     bool lost_ = false; // too deep to follow
+    bool past_html_ = false; // a start tag other than html was seen
 };
 
 // The tag starting at text[at] as NextTag sees it.

@@ -12,9 +12,14 @@ struct SavingKinds {
     bool types = false;       // type attributes a browser ignores on script and style
     bool references = false;  // character references in their shortest form, or as the character
     bool endTags = false;     // end tags the standard lets a page omit, where it allows it
+    bool startTags = false;   // the head and body start tags, without attributes, where they may go
+    bool slashes = false;     // the '/' of "/>" on void elements, which the parser ignores
 
-    static constexpr SavingKinds All() { return {true, true, true, true, true, true}; }
-    constexpr bool Any() const { return quotes || classes || booleans || types || references || endTags; }
+    static constexpr SavingKinds All() { return {true, true, true, true, true, true, true, true}; }
+    constexpr bool Any() const
+    {
+        return quotes || classes || booleans || types || references || endTags || startTags || slashes;
+    }
     constexpr bool operator==(const SavingKinds&) const = default;
 };
 

@@ -2,6 +2,7 @@
 
 #include "optimizer/AsciiText.h"
 #include "optimizer/CharacterReferences.h"
+#include "optimizer/WhiteSpaceRules.h"
 
 #include <array>
 #include <vector>
@@ -181,6 +182,11 @@ void AppendTightenedStartTag(std::string& out, std::string_view tag, SavingKinds
         written.push_back(std::move(w));
     }
 
+    // On a void element the self-closing flag is ignored (13.2.6.4.7,
+    // "acknowledge the token's self-closing flag").
+    std::string_view end = StripAsciiWhitespace(closing);
+    if (kinds.slashes && !place.foreign && end == "/>" && IsVoidElement(name)) end = ">";
+
     out += '<';
     out.append(name);
     for (std::size_t k = 0; k < written.size(); ++k) {
@@ -197,13 +203,12 @@ void AppendTightenedStartTag(std::string& out, std::string_view tag, SavingKinds
         if (w.unquotedValue) {
             const bool nextStartsClean = k + 1 < written.size()
                                              ? written[k + 1].separator.find('/') == std::string_view::npos
-                                             : StripAsciiWhitespace(closing) == ">";
+                                             : end == ">";
             if (!nextStartsClean) out += ' ';
         }
     }
     // The whitespace before '>' says nothing; before "/>" it keeps an
     // unquoted value from taking the '/'.
-    const std::string_view end = StripAsciiWhitespace(closing);
     if (end == ">") {
         out += '>';
     } else if (end == "/>") {

@@ -73,7 +73,10 @@ private:
         switch (token.kind) {
         case HtmlToken::Kind::StartTag: {
             const std::string name = LowerTagName(token.nameText);
-            StartTag(bytes, name == "svg" || name == "math");
+            const bool bare = bytes.size() == name.size() + 2;  // "<head>", "<body>": no attributes
+            const bool omit = kinds_.startTags && bare && token.begin >= keptUntil_ &&
+                              open_.MayOmitStart(name, Next(token.end));
+            if (!omit) StartTag(bytes, name == "svg" || name == "math");
             const std::size_t nameEnd = 1 + token.nameText.size();
             const bool selfClosing = bytes.size() >= 2 && bytes[bytes.size() - 2] == '/' && nameEnd < bytes.size();
             open_.Start(name, selfClosing);

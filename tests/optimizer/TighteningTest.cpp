@@ -85,13 +85,17 @@ TEST(Tighten, ReferencesReadBackTheSameInTheirPlace)
         {"a &amp; b", "a & b"},
         {"&amp;copy;", "&amp;copy;"},         // would become a reference
         {"&amp;#1;", "&amp;#1;"},
-        {"&amp;&amp;x", "&amp;&amp;x"},
-        {"&amp;", "&amp;"},                   // at the end of the text: a tag may follow
+        {"&amp;&amp;x", "&&x"},
+        {"&amp;&#97;mp;", "&&#97;mp;"},
+        {"&amp;", "&"},                       // a tag or the end follows
+        {"&amp;self &amp;mut &amp;x=1", "&self &mut &x=1"},  // no name of the table starts there
+        {"&amp;copyright &amp;notin; &amp;not &amp;amp", "&amp;copyright &amp;notin; &amp;not &amp;amp"},
         {"a &lt; b", "a < b"},
         {"&lt;a", "&lt;a"},                   // would start a tag
         {"&lt;!x", "&lt;!x"},
         {"&lt;/x", "&lt;/x"},
         {"&lt;&#97;", "&lt;a"},
+        {"&lt;", "<"},
         {"&#60;&#33;-- x", "&#60;!-- x"},
         {"&gt; &quot; &#39; &#x41;", "> \" ' A"},
         {"&#32;&#10;&#9;&nbsp;", "&#32;&#10;&#9;&nbsp;"},  // whitespace stays visible; no UTF-8 declared
@@ -103,10 +107,11 @@ TEST(Tighten, ReferencesReadBackTheSameInTheirPlace)
         {"<!x &amp; y>", "<!x &amp; y>"},                  // a bogus comment is no text
         {"<!-- &amp; -->", "<!-- &amp; -->"},
         {"<title>&amp; x</title>", "<title>&amp; x</title>"},
-        {"<a title=\"&quot;&amp; &#39;\">", "<a title=\"&quot;& &#39;\">"},
+        {"<a title=\"&quot;&amp; &#39;&lt;a\">", "<a title=\"&quot;& &#39;<a\">"},
+        {"<a title=\"&amp;copy=1&amp;copy2 &amp;copy;&amp;copy \">", "<a title=\"&copy=1&copy2 &amp;copy;&amp;copy \">"},
         {"<a href=\"?a=1&amp;b=2&amp;copy=3\">", "<a href=\"?a=1&b=2&copy=3\">"},  // '=' keeps them bare
-        {"<a href=\"?a&amp;b&amp;copy;&amp;=\">", "<a href=\"?a&amp;b&amp;copy;&=\">"},
-        {"a&amp;b=2", "a&amp;b=2"},  // not in text
+        {"<a href=\"?a&amp;b&amp;copy;&amp;=\">", "<a href=\"?a&b&amp;copy;&=\">"},
+        {"a&amp;not=2", "a&amp;not=2"},  // in text "&not" is read before '=' too
         {"<svg><text>&amp; </text></svg>", "<svg><text>&amp; </text></svg>"},
     };
     ExpectCases(Only(&SavingKinds::references), cases);
@@ -143,6 +148,28 @@ TEST(Tighten, EndTagsGoOnlyWhereWhatFollowsClosesTheElement)
         {"<svg><p>a</p><p>b</p></svg>", "<svg><p>a</p><p>b</p></svg>"},
         {"<template><li>a</li><li>b</li></template>", "<template><li>a</li><li>b</li></template>"},
     });
+}
+
+TEST(Tighten, HeadAndBodyStartTagsAndVoidSlashes)
+{
+    ExpectCases(Only(&SavingKinds::startTags), {
+        {"<html><head><meta charset=utf-8><title>t</title><body><p>x", "<html><meta charset=utf-8><title>t</title><p>x"},
+        {"<head></head><body>x</body>", "</head>x</body>"},
+        {"<head> <meta></head><body> x", "<head> <meta></head><body> x"},       // whitespace would land elsewhere
+        {"<head><!-- c --><body><!-- d -->", "<head><!-- c --><body><!-- d -->"},
+        {"<head lang=en><meta><body class=x><p>", "<head lang=en><meta><body class=x><p>"},
+        {"<title>t</title><body><script></script>", "<title>t</title><body><script></script>"},  // it would go in the head
+        {"<title>t</title><body><frameset>", "<title>t</title><body><frameset>"},
+        {"<p>x</p><head><meta>", "<p>x</p><head><meta>"},
+    });
+    ExpectCases(Only(&SavingKinds::slashes), {
+        {"<br/><br /><img src=\"a\" /><hr/ >", "<br><br><img src=\"a\"><hr/ >"},
+        {"<p/><div />", "<p/><div/>"},                  // not void: the slash stays
+        {"<svg><path d=\"M0\"/></svg>", "<svg><path d=\"M0\"/></svg>"},  // foreign: it closes the element
+    });
+    SavingKinds both = Only(&SavingKinds::slashes);
+    both.quotes = true;
+    ExpectCases(both, {{"<img src=\"a\"/>", "<img src=a>"}, {"<p title=\"a\"/>", "<p title=a />"}});
 }
 
 TEST(Tighten, KeptRegionsKeepTheirBytesButTheirMarkup)
