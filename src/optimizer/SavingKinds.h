@@ -14,11 +14,12 @@ struct SavingKinds {
     bool endTags = false;     // end tags the standard lets a page omit, where it allows it
     bool startTags = false;   // the head and body start tags, without attributes, where they may go
     bool slashes = false;     // the '/' of "/>" on void elements, which the parser ignores
+    bool order = false;       // attributes in name order, so that gzip finds alike tags alike
 
-    static constexpr SavingKinds All() { return {true, true, true, true, true, true, true, true}; }
+    static constexpr SavingKinds All() { return {true, true, true, true, true, true, true, true, true}; }
     constexpr bool Any() const
     {
-        return quotes || classes || booleans || types || references || endTags || startTags || slashes;
+        return quotes || classes || booleans || types || references || endTags || startTags || slashes || order;
     }
     constexpr bool operator==(const SavingKinds&) const = default;
 };

@@ -4,6 +4,7 @@
 #include "optimizer/CharacterReferences.h"
 #include "optimizer/WhiteSpaceRules.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -140,6 +141,7 @@ void AppendTightenedStartTag(std::string& out, std::string_view tag, SavingKinds
         std::string_view separator;
         std::string text;
         bool unquotedValue = false;
+        std::string lowerName;
     };
     std::vector<Written> written;
     for (const Attribute& a : attributes) {
@@ -179,7 +181,19 @@ void AppendTightenedStartTag(std::string& out, std::string_view tag, SavingKinds
                 }
             }
         }
+        w.lowerName = std::move(lowerName);
         written.push_back(std::move(w));
+    }
+    // Attributes may stand in any order (13.1.2.3); rendering and selectors
+    // never depend on it. Where names repeat, the first still comes first,
+    // and so still wins (13.2.5.33). Not done where a '/' parts them.
+    const bool slashed = std::any_of(written.begin(), written.end(), [](const Written& w) {
+        return w.separator.find('/') != std::string_view::npos;
+    });
+    if (kinds.order && !slashed) {
+        std::stable_sort(written.begin(), written.end(),
+                         [](const Written& a, const Written& b) { return a.lowerName < b.lowerName; });
+        for (Written& w : written) w.separator = " ";
     }
 
     // On a void element the self-closing flag is ignored (13.2.6.4.7,

@@ -172,6 +172,15 @@ TEST(Tighten, HeadAndBodyStartTagsAndVoidSlashes)
     ExpectCases(both, {{"<img src=\"a\"/>", "<img src=a>"}, {"<p title=\"a\"/>", "<p title=a />"}});
 }
 
+TEST(Tighten, AttributesInNameOrderKeepTheFirstOfARepeatedName)
+{
+    ExpectCases(Only(&SavingKinds::order), {
+        {"<a title=\"t\" href=x ID=a>", "<a href=x ID=a title=\"t\">"},
+        {"<a id=b class=x id=a>", "<a class=x id=b id=a>"},
+        {"<a b=\"1\"/a=2>", "<a b=\"1\"/a=2>"},  // a '/' between them: left as written
+    });
+}
+
 TEST(Tighten, KeptRegionsKeepTheirBytesButTheirMarkup)
 {
     const SavingKinds all = SavingKinds::All();
