@@ -130,6 +130,7 @@ std::optional<SavingKinds> ParseSavingList(std::string_view list)
         else if (name == "start-tags") kinds.startTags = true;
         else if (name == "slashes") kinds.slashes = true;
         else if (name == "order") kinds.order = true;
+        else if (name == "names") kinds.names = true;
         else if (name == "all") kinds = SavingKinds::All();
         else return std::nullopt;
         if (comma == std::string_view::npos) return kinds;
@@ -216,7 +217,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
             const auto kinds = ParseSavingList(*list);
             if (!kinds)
                 return UsageError("unknown saving list '" + *list +
-                                  "' (known: quotes, class, booleans, types, references, end-tags, start-tags, slashes, order, all)");
+                                  "' (known: quotes, class, booleans, types, references, end-tags, start-tags, slashes, order, names, all)");
             options.savings = *kinds;
         } else if (IsOption(arg, "--line-ends")) {
             if (twice("--line-ends")) return UsageError("option --line-ends given twice");
@@ -330,10 +331,13 @@ std::string HelpText()
            "                                before <li>, </p> before </div> ...)\n"
            "                    start-tags  <head> and <body> without attributes where\n"
            "                                what follows makes them anyway\n"
-           "                    slashes     the '/' of '/>' on void elements (br, img ...)\n"
+           "                    slashes     the '/' of '/>' on HTML elements (br, img ...),\n"
+           "                                which only svg and math elements heed\n"
            "                    order       attributes in name order (the first of a\n"
            "                                repeated name first), so gzip finds alike\n"
            "                                tags alike\n"
+           "                    names       tag and attribute names in lower case, end\n"
+           "                                tags without spaces (</A > to </a>)\n"
            "                    all         every one of them\n"
            "                  default none; all with --best\n"
            "  --line-ends auto|lf|crlf\n"

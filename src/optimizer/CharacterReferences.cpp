@@ -186,6 +186,12 @@ void AppendShortenedReferences(std::string& out, std::string_view text, Referenc
             if (ReadsBackAsItself(c, out, rest, place)) {
                 out += static_cast<char>(c);
                 copied = reference->end;
+            } else if (c > 0x20 && c != 0x7F) {
+                const std::string shortest = c == '<' ? "&lt;" : c == '>' ? "&gt;" : ShortestNumeric(c);
+                if (shortest.size() < written) {
+                    out += shortest;
+                    copied = reference->end;
+                }
             }
         } else if (IsPlainCharacter(c)) {
             if (utf8) {

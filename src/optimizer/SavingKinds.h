@@ -13,13 +13,15 @@ struct SavingKinds {
     bool references = false;  // character references in their shortest form, or as the character
     bool endTags = false;     // end tags the standard lets a page omit, where it allows it
     bool startTags = false;   // the head and body start tags, without attributes, where they may go
-    bool slashes = false;     // the '/' of "/>" on void elements, which the parser ignores
+    bool slashes = false;     // the '/' of "/>" on HTML elements, which the parser ignores
     bool order = false;       // attributes in name order, so that gzip finds alike tags alike
+    bool names = false;       // tag and attribute names in lower case, end tags without spaces
 
-    static constexpr SavingKinds All() { return {true, true, true, true, true, true, true, true, true}; }
+    static constexpr SavingKinds All() { return {true, true, true, true, true, true, true, true, true, true}; }
     constexpr bool Any() const
     {
-        return quotes || classes || booleans || types || references || endTags || startTags || slashes || order;
+        return quotes || classes || booleans || types || references || endTags || startTags || slashes || order ||
+               names;
     }
     constexpr bool operator==(const SavingKinds&) const = default;
 };

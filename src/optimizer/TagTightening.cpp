@@ -2,7 +2,6 @@
 
 #include "optimizer/AsciiText.h"
 #include "optimizer/CharacterReferences.h"
-#include "optimizer/WhiteSpaceRules.h"
 
 #include <algorithm>
 #include <array>
@@ -154,7 +153,9 @@ void AppendTightenedStartTag(std::string& out, std::string_view tag, SavingKinds
             continue;
         Written w;
         w.separator = a.separator;
-        w.text = std::string(a.name);
+        // The tokenizer lowers names (13.2.5.8, 13.2.5.33); foreign ones are
+        // given their case back from the lowered name (13.2.6.5).
+        w.text = kinds.names ? lowerName : std::string(a.name);
         if (a.hasValue) {
             std::string value;
             if (kinds.references)
@@ -198,11 +199,17 @@ void AppendTightenedStartTag(std::string& out, std::string_view tag, SavingKinds
 
     // On a void element the self-closing flag is ignored (13.2.6.4.7,
     // "acknowledge the token's self-closing flag").
+    // On an HTML element the self-closing flag is ignored: a void element
+    // acknowledges it, any other is a parse error that changes nothing
+    // (13.2.6.4.7; 13.2.5.40). Only svg and math, foreign, honour it.
     std::string_view end = StripAsciiWhitespace(closing);
-    if (kinds.slashes && !place.foreign && end == "/>" && IsVoidElement(name)) end = ">";
+    if (kinds.slashes && !place.foreign && end == "/>") end = ">";
 
     out += '<';
-    out.append(name);
+    if (kinds.names)
+        for (const char c : name) out += AsciiLower(c);
+    else
+        out.append(name);
     for (std::size_t k = 0; k < written.size(); ++k) {
         const Written& w = written[k];
         // Between attributes one space does what any run of whitespace does

@@ -7,6 +7,7 @@
 #include "optimizer/OptionalEndTags.h"
 #include "optimizer/TagTightening.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace sveltra {
@@ -89,7 +90,7 @@ private:
         case HtmlToken::Kind::EndTag: {
             const std::string name = LowerTagName(token.nameText);
             const bool mayOmit = kinds_.endTags && token.begin >= keptUntil_ && open_.MayOmitEnd(name, Next(token.end));
-            if (!mayOmit) out_.append(bytes);
+            if (!mayOmit) EndTag(bytes, token.nameText);
             open_.End(name);
             break;
         }
@@ -106,6 +107,20 @@ private:
         while (rest < page_.size() && IsAsciiWhitespace(page_[rest])) ++rest;
         if (rest == page_.size()) return ReadNextTag(page_, rest);
         return ReadNextTag(page_, at);
+    }
+
+    // An end tag: spaces before its '>' and its name's case mean nothing
+    // (13.2.5.7 end tag open state); one with more in it stays as it is.
+    void EndTag(std::string_view tag, std::string_view name)
+    {
+        const std::string_view rest = tag.substr(std::min(tag.size(), 2 + name.size()));
+        if (!kinds_.names || StripAsciiWhitespace(rest) != ">") {
+            out_.append(tag);
+            return;
+        }
+        out_ += "</";
+        out_ += LowerTagName(name);
+        out_ += '>';
     }
 
     void StartTag(std::string_view tag, bool opensForeign = false)

@@ -96,7 +96,8 @@ TEST(Tighten, ReferencesReadBackTheSameInTheirPlace)
         {"&lt;/x", "&lt;/x"},
         {"&lt;&#97;", "&lt;a"},
         {"&lt;", "<"},
-        {"&#60;&#33;-- x", "&#60;!-- x"},
+        {"&#60;&#33;-- x", "&lt;!-- x"},
+        {"&#60;a &#x3E;", "&lt;a >"},
         {"&gt; &quot; &#39; &#x41;", "> \" ' A"},
         {"&#32;&#10;&#9;&nbsp;", "&#32;&#10;&#9;&nbsp;"},  // whitespace stays visible; no UTF-8 declared
         {"&#8217; &#x2019; &#x41F;", "&#8217; &#8217; &#x41F;"},  // numeric and shortest without UTF-8
@@ -107,7 +108,7 @@ TEST(Tighten, ReferencesReadBackTheSameInTheirPlace)
         {"<!x &amp; y>", "<!x &amp; y>"},                  // a bogus comment is no text
         {"<!-- &amp; -->", "<!-- &amp; -->"},
         {"<title>&amp; x</title>", "<title>&amp; x</title>"},
-        {"<a title=\"&quot;&amp; &#39;&lt;a\">", "<a title=\"&quot;& &#39;<a\">"},
+        {"<a title=\"&quot;&amp; &#39;&lt;a\">", "<a title=\"&#34;& &#39;<a\">"},
         {"<a title=\"&amp;copy=1&amp;copy2 &amp;copy;&amp;copy \">", "<a title=\"&copy=1&copy2 &amp;copy;&amp;copy \">"},
         {"<a href=\"?a=1&amp;b=2&amp;copy=3\">", "<a href=\"?a=1&b=2&copy=3\">"},  // '=' keeps them bare
         {"<a href=\"?a&amp;b&amp;copy;&amp;=\">", "<a href=\"?a&b&amp;copy;&=\">"},
@@ -164,12 +165,13 @@ TEST(Tighten, HeadAndBodyStartTagsAndVoidSlashes)
     });
     ExpectCases(Only(&SavingKinds::slashes), {
         {"<br/><br /><img src=\"a\" /><hr/ >", "<br><br><img src=\"a\"><hr/ >"},
-        {"<p/><div />", "<p/><div/>"},                  // not void: the slash stays
+        {"<p/><div /><td/>", "<p><div><td>"},           // not void: ignored all the same
+        {"<svg/><math />", "<svg/><math/>"},           // these two heed it
         {"<svg><path d=\"M0\"/></svg>", "<svg><path d=\"M0\"/></svg>"},  // foreign: it closes the element
     });
     SavingKinds both = Only(&SavingKinds::slashes);
     both.quotes = true;
-    ExpectCases(both, {{"<img src=\"a\"/>", "<img src=a>"}, {"<p title=\"a\"/>", "<p title=a />"}});
+    ExpectCases(both, {{"<img src=\"a\"/>", "<img src=a>"}, {"<p title=\"a\"/>", "<p title=a>"}});
 }
 
 TEST(Tighten, AttributesInNameOrderKeepTheFirstOfARepeatedName)
@@ -178,6 +180,16 @@ TEST(Tighten, AttributesInNameOrderKeepTheFirstOfARepeatedName)
         {"<a title=\"t\" href=x ID=a>", "<a href=x ID=a title=\"t\">"},
         {"<a id=b class=x id=a>", "<a class=x id=b id=a>"},
         {"<a b=\"1\"/a=2>", "<a b=\"1\"/a=2>"},  // a '/' between them: left as written
+    });
+}
+
+TEST(Tighten, NamesInLowerCaseAndEndTagsWithoutSpaces)
+{
+    ExpectCases(Only(&SavingKinds::names), {
+        {"<DIV CLASS=\"a\" onClick=\"f()\">x</DIV ></Div\n>", "<div class=\"a\" onclick=\"f()\">x</div></div>"},
+        {"<svg viewBox=\"0 0 1 1\"><foreignObject></foreignObject></svg>",
+         "<svg viewbox=\"0 0 1 1\"><foreignobject></foreignobject></svg>"},  // the parser gives foreign names their case
+        {"</a b>", "</a b>"},
     });
 }
 
