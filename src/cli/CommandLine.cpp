@@ -131,6 +131,7 @@ std::optional<SavingKinds> ParseSavingList(std::string_view list)
         else if (name == "slashes") kinds.slashes = true;
         else if (name == "order") kinds.order = true;
         else if (name == "names") kinds.names = true;
+        else if (name == "edges") kinds.edges = true;
         else if (name == "all") kinds = SavingKinds::All();
         else return std::nullopt;
         if (comma == std::string_view::npos) return kinds;
@@ -217,7 +218,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
             const auto kinds = ParseSavingList(*list);
             if (!kinds)
                 return UsageError("unknown saving list '" + *list +
-                                  "' (known: quotes, class, booleans, types, references, end-tags, start-tags, slashes, order, names, all)");
+                                  "' (known: quotes, class, booleans, types, references, end-tags, start-tags, slashes, order, names, edges, all)");
             options.savings = *kinds;
         } else if (IsOption(arg, "--line-ends")) {
             if (twice("--line-ends")) return UsageError("option --line-ends given twice");
@@ -338,6 +339,8 @@ std::string HelpText()
            "                                tags alike\n"
            "                    names       tag and attribute names in lower case, end\n"
            "                                tags without spaces (</A > to </a>)\n"
+           "                    edges       whitespace before the head and after the\n"
+           "                                page's last end tag, which no browser keeps\n"
            "                    all         every one of them\n"
            "                  default none; all with --best\n"
            "  --line-ends auto|lf|crlf\n"

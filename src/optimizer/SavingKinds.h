@@ -16,12 +16,16 @@ struct SavingKinds {
     bool slashes = false;     // the '/' of "/>" on HTML elements, which the parser ignores
     bool order = false;       // attributes in name order, so that gzip finds alike tags alike
     bool names = false;       // tag and attribute names in lower case, end tags without spaces
+    bool edges = false;       // whitespace before the head and after the html element's end
 
-    static constexpr SavingKinds All() { return {true, true, true, true, true, true, true, true, true, true}; }
+    static constexpr SavingKinds All()
+    {
+        return {true, true, true, true, true, true, true, true, true, true, true};
+    }
     constexpr bool Any() const
     {
         return quotes || classes || booleans || types || references || endTags || startTags || slashes || order ||
-               names;
+               names || edges;
     }
     constexpr bool operator==(const SavingKinds&) const = default;
 };

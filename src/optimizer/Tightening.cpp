@@ -38,6 +38,11 @@ public:
             }
             Token(token);
         }
+        // After the html element's end whitespace is put in the body's last
+        // open element, where nothing draws it at the end (13.2.6.4.22).
+        if (kinds_.edges && open_.AllClosed() && at_ >= keptUntil_ &&
+            StripAsciiWhitespace(page_.substr(at_)).empty())
+            at_ = page_.size();
         Text(page_.size());
         return std::move(out_);
     }
@@ -147,7 +152,13 @@ private:
                 ++markup;
             }
             const std::string_view text = page_.substr(at_, markup - at_);
-            if (kinds_.references && !open_.InForeignContent())
+            // Before the head the tree construction drops whitespace
+            // (13.2.6.4.1 to 13.2.6.4.3).
+            const bool blank = StripAsciiWhitespace(text).empty();
+            sawText_ = sawText_ || !blank;
+            if (kinds_.edges && blank && open_.BeforeHead() && !sawText_)
+                ;
+            else if (kinds_.references && !open_.InForeignContent())
                 AppendShortenedReferences(out_, text, ReferencePlace::Text, utf8_);
             else
                 out_.append(text);
@@ -167,6 +178,7 @@ private:
     bool utf8_;
     std::string out_;
     std::size_t at_ = 0;
+    bool sawText_ = false;  // text that starts the body
     std::size_t keptUntil_ = 0;  // the end of the whitespace-kept element the walk is in
     OpenElements open_;
 };

@@ -193,6 +193,19 @@ TEST(Tighten, NamesInLowerCaseAndEndTagsWithoutSpaces)
     });
 }
 
+TEST(Tighten, WhitespaceBeforeTheHeadAndAfterTheEnd)
+{
+    ExpectCases(Only(&SavingKinds::edges), {
+        {"<?xml?> <!DOCTYPE html>\n<html> <head> <title>t</title></head><body><p>x</p></body></html>\n",
+         "<?xml?><!DOCTYPE html><html><head> <title>t</title></head><body><p>x</p></body></html>"},
+        {"<p>x\n", "<p>x\n"},               // the p is open: its text
+        {"<pre>x</pre>\n", "<pre>x</pre>"},
+        {"x <p>", "x <p>"},                   // text starts the body
+        {"x<!-- c --> <b>y</b>", "x<!-- c --> <b>y</b>"},
+    });
+    ExpectCases(Only(&SavingKinds::edges), {{"<pre>x\n", "<pre>x\n"}}, KeepSet::All());
+}
+
 TEST(Tighten, KeptRegionsKeepTheirBytesButTheirMarkup)
 {
     const SavingKinds all = SavingKinds::All();
