@@ -152,9 +152,16 @@ bool ReadsBackAsItself(char32_t c, const std::string& out, std::string_view rest
     if (c == '&') return !AmpersandStartsReference(rest, place);
     // A bare '<' starts markup before a letter, '!', '/' or '?' in text; in
     // an attribute value it is a character like any other.
-    if (c == '<')
-        return place == ReferencePlace::AttributeValue ||
-               (!IsAsciiAlpha(next) && next != '!' && next != '/' && next != '?' && next != '&');
+    // A reference after it is written either as it is ('&' follows) or as
+    // its character: judged by that character, so a second run sees the same.
+    if (c == '<') {
+        if (place == ReferencePlace::AttributeValue) return true;
+        char32_t following = static_cast<unsigned char>(next);
+        if (next == '&')
+            if (const auto reference = ReadReference(rest, 0)) following = reference->codePoint;
+        return following > 0x7F || (!IsAsciiAlpha(static_cast<char>(following)) && following != '!' &&
+                                    following != '/' && following != '?');
+    }
     if (IsAsciiAlphanumeric(static_cast<char>(c)) || c == '#' || c == ';') {
         // It could lengthen a bare '&' and the name after it into a reference.
         for (std::size_t i = out.size(); i > 0 && out.size() - i < 40; --i) {

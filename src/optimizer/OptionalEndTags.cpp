@@ -123,7 +123,8 @@ bool OpenElements::MayOmitStart(std::string_view name, const NextTag& next) cons
     // end tag makes a head as "<head>" would; whitespace or a comment would
     // land elsewhere, so they must not follow.
     if (name == "head")
-        return !past_html_ && (next.kind == Kind::Start || (next.kind == Kind::End && next.lowerName == "head"));
+        return !past_html_ && ((next.kind == Kind::Start && next.lowerName != "head") ||
+                               (next.kind == Kind::End && next.lowerName == "head"));
     // 13.2.6.4.6 after head: anything but these elements, whitespace, a
     // comment or a frameset makes a body as "<body>" would; in the body an
     // attribute-less "<body>" does nothing.
@@ -142,7 +143,10 @@ bool OpenElements::MayOmitEnd(std::string_view name, const NextTag& next) const
     using Kind = NextTag::Kind;
     // </body> before </html>: the html end tag does what the body end tag
     // does first (13.2.6.4.7), whatever is open.
-    if (name == "body") return foreign_ == 0 && next.kind == Kind::End && next.lowerName == "html";
+    // At the end of the text it switches to no mode that anything follows.
+    if (name == "body")
+        return foreign_ == 0 &&
+               ((next.kind == Kind::End && next.lowerName == "html") || next.kind == Kind::EndOfText);
     // </html> at the end, nothing but whitespace after it: what follows
     // lands where it would have landed anyway (13.2.6.4.22).
     if (name == "html") return foreign_ == 0 && next.kind == Kind::EndOfText;

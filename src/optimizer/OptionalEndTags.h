@@ -29,8 +29,6 @@ public:
     // Whether the start tag `name` (head or body, written without
     // attributes), followed at once by `next`, may go; before Start(name).
     bool MayOmitStart(std::string_view name, const NextTag& next) const;
-    // No start tag but html's yet: the tree construction is before the head.
-    bool BeforeHead() const { return !past_html_; }
     // Every element seen is closed again.
     bool AllClosed() const { return !lost_ && open_.empty(); }
     // Inside svg or math: markup there is read by other rules.

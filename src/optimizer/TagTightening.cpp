@@ -29,6 +29,7 @@ constexpr std::array<std::string_view, 26> kBooleans{
 
 bool IsBoolean(std::string_view lowerName)
 {
+    if (lowerName.size() < 4 || lowerName.size() > 15) return false;
     for (const std::string_view name : kBooleans)
         if (name == lowerName) return true;
     return false;
@@ -135,55 +136,72 @@ void AppendTightenedStartTag(std::string& out, std::string_view tag, SavingKinds
     for (const Attribute& a : attributes)
         if (EqualsIgnoringCase(a.name, "language") && !StripAsciiWhitespace(a.value).empty()) hasLanguage = true;
 
-    // Each attribute as it will be written: name, and value with its quotes.
+    // Each attribute as it will be written: its lower-case name, then its
+    // text (name, and value with its quotes), both in one buffer that every
+    // tag on this thread reuses, as are the lists.
     struct Written {
         std::string_view separator;
-        std::string text;
+        std::size_t lowerBegin = 0, textBegin = 0, textEnd = 0;
         bool unquotedValue = false;
-        std::string lowerName;
     };
-    std::vector<Written> written;
+    thread_local std::vector<Written> written;
+    thread_local std::string buffer, value;
+    written.clear();
+    buffer.clear();
+    const auto lowerOf = [](const Written& w) {
+        return std::string_view(buffer).substr(w.lowerBegin, w.textBegin - w.lowerBegin);
+    };
     for (const Attribute& a : attributes) {
-        std::string lowerName(a.name);
-        for (char& c : lowerName) c = AsciiLower(c);
-        // A type a browser reads as no type at all (4.12.1.1 script, 4.2.6 style).
-        if (kinds.types && a.hasValue &&
-            ((script && lowerName == "type" && !hasLanguage && IsJavaScriptType(a.value)) ||
-             (style && lowerName == "type" && EqualsIgnoringCase(StripAsciiWhitespace(a.value), "text/css"))))
-            continue;
         Written w;
         w.separator = a.separator;
+        w.lowerBegin = buffer.size();
+        for (const char c : a.name) buffer += AsciiLower(c);
+        w.textBegin = buffer.size();
+        const std::string_view lowerName = std::string_view(buffer).substr(w.lowerBegin);
+        // A type a browser reads as no type at all (4.12.1.1 script, 4.2.6 style).
+        if (kinds.types && a.hasValue && lowerName == "type" &&
+            ((script && !hasLanguage && IsJavaScriptType(a.value)) ||
+             (style && EqualsIgnoringCase(StripAsciiWhitespace(a.value), "text/css")))) {
+            buffer.resize(w.lowerBegin);
+            continue;
+        }
+        const bool isClass = lowerName == "class";
+        const bool boolean = IsBoolean(lowerName);
         // The tokenizer lowers names (13.2.5.8, 13.2.5.33); foreign ones are
         // given their case back from the lowered name (13.2.6.5).
-        w.text = kinds.names ? lowerName : std::string(a.name);
+        if (kinds.names)
+            for (const char c : a.name) buffer += AsciiLower(c);
+        else
+            buffer.append(a.name);
         if (a.hasValue) {
-            std::string value;
+            value.clear();
             if (kinds.references)
                 AppendShortenedReferences(value, a.value, ReferencePlace::AttributeValue, place.utf8);
             else
-                value = std::string(a.value);
+                value.assign(a.value);
             // class is a set of space-separated tokens (2.3.7, 3.2.6).
-            if (kinds.classes && !place.foreign && lowerName == "class") value = CollapsedClass(value);
+            if (kinds.classes && !place.foreign && isClass) value = CollapsedClass(value);
             // An empty value is the empty attribute syntax (13.1.2.3); a
             // boolean attribute is true by being there (2.3.2).
-            const bool dropValue = kinds.booleans && (value.empty() || (IsBoolean(lowerName) &&
-                                                                         EqualsIgnoringCase(value, lowerName)));
+            const std::string_view lower = std::string_view(buffer).substr(w.lowerBegin, w.textBegin - w.lowerBegin);
+            const bool dropValue =
+                kinds.booleans && (value.empty() || (boolean && EqualsIgnoringCase(value, lower)));
             if (!dropValue) {
                 const bool unquoted = (kinds.quotes || a.quote == '\0') && FitsUnquoted(value);
                 const char quote = a.quote != '\0' ? a.quote : (value.find('"') == std::string::npos ? '"' : '\'');
-                w.text += '=';
+                buffer += '=';
                 if (unquoted) {
-                    w.text += value;
+                    buffer += value;
                     w.unquotedValue = true;
                 } else {
-                    w.text += quote;
-                    w.text += value;
-                    w.text += quote;
+                    buffer += quote;
+                    buffer += value;
+                    buffer += quote;
                 }
             }
         }
-        w.lowerName = std::move(lowerName);
-        written.push_back(std::move(w));
+        w.textEnd = buffer.size();
+        written.push_back(w);
     }
     // Attributes may stand in any order (13.1.2.3); rendering and selectors
     // never depend on it. Where names repeat, the first still comes first,
@@ -191,14 +209,12 @@ void AppendTightenedStartTag(std::string& out, std::string_view tag, SavingKinds
     const bool slashed = std::any_of(written.begin(), written.end(), [](const Written& w) {
         return w.separator.find('/') != std::string_view::npos;
     });
-    if (kinds.order && !slashed) {
+    if (kinds.order && !slashed && written.size() > 1) {
         std::stable_sort(written.begin(), written.end(),
-                         [](const Written& a, const Written& b) { return a.lowerName < b.lowerName; });
+                         [&](const Written& a, const Written& b) { return lowerOf(a) < lowerOf(b); });
         for (Written& w : written) w.separator = " ";
     }
 
-    // On a void element the self-closing flag is ignored (13.2.6.4.7,
-    // "acknowledge the token's self-closing flag").
     // On an HTML element the self-closing flag is ignored: a void element
     // acknowledges it, any other is a parse error that changes nothing
     // (13.2.6.4.7; 13.2.5.40). Only svg and math, foreign, honour it.
@@ -218,7 +234,7 @@ void AppendTightenedStartTag(std::string& out, std::string_view tag, SavingKinds
             out.append(w.separator);
         else if (!w.separator.empty() || k > 0)
             out += ' ';
-        out += w.text;
+        out.append(buffer, w.textBegin, w.textEnd - w.textBegin);
         // An unquoted value runs to whitespace or '>': the next piece must
         // start with one of them.
         if (w.unquotedValue) {

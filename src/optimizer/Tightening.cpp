@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace sveltra {
 namespace {
@@ -38,12 +39,22 @@ public:
             }
             Token(token);
         }
-        // After the html element's end whitespace is put in the body's last
-        // open element, where nothing draws it at the end (13.2.6.4.22).
-        if (kinds_.edges && open_.AllClosed() && at_ >= keptUntil_ &&
-            StripAsciiWhitespace(page_.substr(at_)).empty())
+        // After the html (or body) end tag whitespace is put at the end of
+        // the body, where nothing draws it (13.2.6.4.19, 13.2.6.4.22).
+        if (kinds_.edges && lastWasPageEnd_ && at_ >= keptUntil_ && StripAsciiWhitespace(page_.substr(at_)).empty())
             at_ = page_.size();
         Text(page_.size());
+        // An end tag that went makes the one before it the last: </html>
+        // and </body> with nothing after them may go too, as at the end of
+        // the text (13.2.6.4.7, 13.2.6.4.19).
+        while (kinds_.endTags && !lastEnds_.empty() && lastEnds_.back() == out_.size() &&
+               !open_.InForeignContent() && at_ >= keptUntil_) {
+            const std::size_t from = out_.rfind("</", out_.size());
+            const std::string name = LowerTagName(std::string_view(out_).substr(from + 2, out_.size() - from - 3));
+            if (name != "html" && name != "body") break;
+            out_.resize(from);
+            lastEnds_.pop_back();
+        }
         return std::move(out_);
     }
 
@@ -52,6 +63,8 @@ private:
     // stands as it is.
     void Region(const HtmlToken& token, const KeptRegion& region)
     {
+        beforeHead_ = beforeHead_ && token.kind == HtmlToken::Kind::Comment;
+        lastWasPageEnd_ = false;
         std::size_t from = token.begin;
         if (token.kind == HtmlToken::Kind::StartTag && token.end <= region.end) {
             // An element whose whitespace is kept (pre, or one the page's
@@ -76,6 +89,13 @@ private:
     void Token(const HtmlToken& token)
     {
         const std::string_view bytes = page_.substr(token.begin, token.end - token.begin);
+        lastWasPageEnd_ = token.kind == HtmlToken::Kind::EndTag && (EqualsIgnoringCase(token.nameText, "html") ||
+                                                                    EqualsIgnoringCase(token.nameText, "body"));
+        // Only comments and the html start tag leave the tree construction
+        // before the head (13.2.6.4.1 to 13.2.6.4.3).
+        if (token.kind != HtmlToken::Kind::Comment &&
+            !(token.kind == HtmlToken::Kind::StartTag && EqualsIgnoringCase(token.nameText, "html")))
+            beforeHead_ = false;
         switch (token.kind) {
         case HtmlToken::Kind::StartTag: {
             const std::string name = LowerTagName(token.nameText);
@@ -95,7 +115,10 @@ private:
         case HtmlToken::Kind::EndTag: {
             const std::string name = LowerTagName(token.nameText);
             const bool mayOmit = kinds_.endTags && token.begin >= keptUntil_ && open_.MayOmitEnd(name, Next(token.end));
-            if (!mayOmit) EndTag(bytes, token.nameText);
+            if (!mayOmit) {
+                EndTag(bytes, token.nameText);
+                if (name == "html" || name == "body") lastEnds_.push_back(out_.size());
+            }
             open_.End(name);
             break;
         }
@@ -156,7 +179,7 @@ private:
             // (13.2.6.4.1 to 13.2.6.4.3).
             const bool blank = StripAsciiWhitespace(text).empty();
             sawText_ = sawText_ || !blank;
-            if (kinds_.edges && blank && open_.BeforeHead() && !sawText_)
+            if (kinds_.edges && blank && beforeHead_ && !sawText_)
                 ;
             else if (kinds_.references && !open_.InForeignContent())
                 AppendShortenedReferences(out_, text, ReferencePlace::Text, utf8_);
@@ -179,6 +202,9 @@ private:
     std::string out_;
     std::size_t at_ = 0;
     bool sawText_ = false;  // text that starts the body
+    bool beforeHead_ = true;
+    bool lastWasPageEnd_ = false;  // the last token was </html> or </body>
+    std::vector<std::size_t> lastEnds_;  // where each </html> and </body> written ends
     std::size_t keptUntil_ = 0;  // the end of the whitespace-kept element the walk is in
     OpenElements open_;
 };

@@ -199,7 +199,7 @@ TEST(Tighten, WhitespaceBeforeTheHeadAndAfterTheEnd)
         {"<?xml?> <!DOCTYPE html>\n<html> <head> <title>t</title></head><body><p>x</p></body></html>\n",
          "<?xml?><!DOCTYPE html><html><head> <title>t</title></head><body><p>x</p></body></html>"},
         {"<p>x\n", "<p>x\n"},               // the p is open: its text
-        {"<pre>x</pre>\n", "<pre>x</pre>"},
+        {"<pre>x</pre>\n", "<pre>x</pre>\n"},     // only after the page's end
         {"x <p>", "x <p>"},                   // text starts the body
         {"x<!-- c --> <b>y</b>", "x<!-- c --> <b>y</b>"},
     });
