@@ -189,10 +189,27 @@ private:
             if (at_ < end) {
                 std::size_t close = page_.find('>', at_);
                 close = close == std::string_view::npos || close >= end ? end : close + 1;
-                out_.append(page_.substr(at_, close - at_));
+                Markup(page_.substr(at_, close - at_));
                 at_ = close;
             }
         }
+    }
+
+    // A doctype, processing instruction or bogus comment, as it is; but the
+    // word DOCTYPE and the doctype's name are read in any case and the name
+    // lowered (13.2.5.53 to 13.2.5.56), so they are written in lower case.
+    void Markup(std::string_view markup)
+    {
+        if (!kinds_.names || markup.size() < 10 || !EqualsIgnoringCase(markup.substr(2, 7), "doctype")) {
+            out_.append(markup);
+            return;
+        }
+        std::size_t nameEnd = 9;
+        while (nameEnd < markup.size() && IsAsciiWhitespace(markup[nameEnd])) ++nameEnd;
+        while (nameEnd < markup.size() && !IsAsciiWhitespace(markup[nameEnd]) && markup[nameEnd] != '>') ++nameEnd;
+        out_ += "<!";
+        for (const char c : markup.substr(2, nameEnd - 2)) out_ += AsciiLower(c);
+        out_.append(markup.substr(nameEnd));
     }
 
     std::string_view page_;

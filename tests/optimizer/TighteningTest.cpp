@@ -190,6 +190,8 @@ TEST(Tighten, NamesInLowerCaseAndEndTagsWithoutSpaces)
         {"<svg viewBox=\"0 0 1 1\"><foreignObject></foreignObject></svg>",
          "<svg viewbox=\"0 0 1 1\"><foreignobject></foreignobject></svg>"},  // the parser gives foreign names their case
         {"</a b>", "</a b>"},
+        {"<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">", "<!doctype html PUBLIC \"-//W3C//DTD HTML 4.01//EN\">"},
+        {"<!DocType html>", "<!doctype html>"},
     });
 }
 
