@@ -1,5 +1,5 @@
 # bash completion for sveltra-cli: its options, the words of --actions,
-# --keep and --line-ends, folders after -o, files and folders elsewhere.
+# --keep, --savings and --line-ends, folders after -o, files and folders elsewhere.
 # Needs nothing but bash itself (not the bash-completion helpers), so a
 # test can source it in a plain shell.
 
@@ -30,6 +30,7 @@ _sveltra_cli()
     case $prev in
         --actions) words='trim spaces comments empty join none'; list=yes ;;
         --keep) words='pre textarea script style conditional ssi noindex spacing all none'; list=yes ;;
+        --savings) words='quotes class booleans types references end-tags start-tags slashes order names edges all'; list=yes ;;
         --line-ends) words='auto lf crlf' ;;
         --mask) COMPREPLY=(); return ;;
         -o|--output)
@@ -58,7 +59,7 @@ _sveltra_cli()
     fi
 
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '--actions --keep --line-ends --mask -r --recursive
+        COMPREPLY=($(compgen -W '--best --actions --keep --savings --line-ends --mask -r --recursive
             -o --output --check --quiet --verbose --help --version --' -- "$cur"))
         return
     fi

@@ -190,6 +190,28 @@ TEST(CliProgram, KeepLeavesRegionsAloneInFilesAndOnStandardInput)
     EXPECT_EQ(t.read("b.htm"), "<p> a </p><pre> b </pre><script>x = 1 // c y()</script>\n");
 }
 
+TEST(CliProgram, BestIsSmallestAndASecondRunChangesNothing)
+{
+    const std::string page =
+        "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<!--[if IE]><p>old</p><![endif]-->\n</head>\n"
+        "<body>\n<ul class=\" a  b \">\n  <li><a href=\"x.htm\">One &amp; two</a></li>\n  <li>Two</li>\n</ul>\n"
+        "<pre>  a  &amp;\n  b</pre>\n</body>\n</html>\n";
+    const std::string best =
+        "<!doctype html><html><meta charset=utf-8><ul class=\"a b\"><li><a href=x.htm>One & two</a><li>Two</ul>"
+        "<pre>  a  &\n  b</pre>";
+    TempTree t;
+    t.write("a.htm", page);
+    Outcome r = RunCli({"--best", t.path("a.htm")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(t.read("a.htm"), best);
+    r = RunCli({"--best", "--check", t.path("a.htm")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    // --keep conditional keeps the comment for those who still serve it.
+    r = RunCli({"--best", "--keep", "conditional", "-"}, page);
+    EXPECT_NE(r.out.find("<!--[if IE]><p>old</p><![endif]-->"), std::string::npos);
+}
+
 TEST(CliProgram, FolderPathOptimizesTheFilesTheMaskLists)
 {
     TempTree t;

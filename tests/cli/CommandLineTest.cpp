@@ -89,6 +89,34 @@ TEST(ParseCommandLine, KeepListsInBothFormsAddUpAndReplaceKeepingAll)
               "unknown region 'Script' in --keep (known: pre, textarea, script, style, conditional, ssi, noindex, spacing, all; or none alone)");
 }
 
+TEST(ParseCommandLine, BestTakesEverySavingAllActionsAndKeepsAllButConditionalComments)
+{
+    using Args = std::vector<std::string>;
+    const Options plain = ParseCommandLine(Args{"a"}).options;
+    EXPECT_EQ(plain.savings, SavingKinds());
+    EXPECT_EQ(plain.flags, ActionFlags());
+    const Options best = ParseCommandLine(Args{"--best", "a"}).options;
+    EXPECT_EQ(best.savings, SavingKinds::All());
+    EXPECT_EQ(best.flags, ActionFlags::all());
+    EXPECT_EQ(best.keep, BestKeep());
+    EXPECT_FALSE(best.keep.Has(KeptKind::Conditional));
+    EXPECT_TRUE(best.keep.Has(KeptKind::Pre));
+    // Options given with it have their say.
+    EXPECT_TRUE(ParseCommandLine(Args{"--best", "--keep", "conditional", "a"}).options.keep.Has(KeptKind::Conditional));
+    EXPECT_EQ(ParseCommandLine(Args{"--keep=none", "--best", "a"}).options.keep, KeepSet());
+    EXPECT_EQ(ParseCommandLine(Args{"--best", "--actions", "trim", "a"}).options.flags, *ParseActionList("trim"));
+    SavingKinds quotes;
+    quotes.quotes = true;
+    EXPECT_EQ(ParseCommandLine(Args{"--best", "--savings=quotes", "a"}).options.savings, quotes);
+    SavingKinds two = quotes;
+    two.endTags = true;
+    EXPECT_EQ(ParseCommandLine(Args{"--savings", "end-tags,quotes", "a"}).options.savings, two);
+    EXPECT_EQ(ParseCommandLine(Args{"--savings", "all", "a"}).options.keep, KeepSet::All());
+    EXPECT_EQ(ParseCommandLine(Args{"--savings", "quotes,x", "a"}).request, Request::UsageError);
+    EXPECT_EQ(ParseCommandLine(Args{"--savings", "quotes", "--savings", "class", "a"}).error,
+              "option --savings given twice");
+}
+
 TEST(ParseCommandLine, LineEndsDefaultToTheFilesOwn)
 {
     using Args = std::vector<std::string>;

@@ -44,6 +44,7 @@ actions, nothing typed|$action_words|--actions ''
 actions, a prefix|comments|--actions c
 actions, after a comma none and the names given are gone|join,trim,comments join,trim,empty join,trim,spaces|--actions join,trim,
 line ends|$line_end_words|--line-ends ''
+savings, a prefix|slashes start-tags|--savings s
 line ends after =|crlf|--line-ends = c
 a mask is the user's own||--mask -
 options by prefix|--keep|--ke
@@ -58,6 +59,7 @@ accepts() {  # option word
 }
 for w in $(offered --keep ''); do accepts --keep "$w"; done
 for w in $(offered --actions ''); do accepts --actions "$w"; done
+for w in $(offered --savings ''); do accepts --savings "$w"; done
 if "$program" --help | grep -q -- '--line-ends'; then
     for w in $(offered --line-ends ''); do accepts --line-ends "$w"; done
 fi
