@@ -4,6 +4,7 @@
 #include "optimizer/WhiteSpaceRules.h"
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 
 namespace sveltra {
@@ -18,13 +19,15 @@ bool OneOf(std::string_view name, std::initializer_list<std::string_view> names)
 
 // Start tags that close a p in button scope (13.2.6.4.7, "in body"); table
 // is left out (it does not in quirks mode), form too (not when a form is open).
-bool ClosesP(std::string_view name)
-{
-    return OneOf(name, {"address", "article", "aside", "blockquote", "details", "dialog", "div", "dl", "fieldset",
-                        "figcaption", "figure", "footer", "h1", "h2", "h3", "h4", "h5", "h6", "header", "hgroup",
-                        "hr", "main", "menu", "nav", "ol", "p", "pre", "section", "ul", "listing", "center", "dir",
-                        "summary", "search", "dd", "dt", "li", "plaintext", "xmp"});
-}
+// Sorted, for a binary search on every start tag.
+constexpr std::array<std::string_view, 39> kClosesP{
+    "address", "article", "aside", "blockquote", "center", "dd", "details", "dialog", "dir", "div",
+    "dl", "dt", "fieldset", "figcaption", "figure", "footer", "h1", "h2", "h3", "h4",
+    "h5", "h6", "header", "hgroup", "hr", "li", "listing", "main", "menu", "nav",
+    "ol", "p", "plaintext", "pre", "search", "section", "summary", "ul", "xmp",
+};
+
+bool ClosesP(std::string_view name) { return std::binary_search(kClosesP.begin(), kClosesP.end(), name); }
 
 // End tags that generate implied end tags before they pop their element
 // (13.2.6.4.7, and "in cell" for td and th), so an open p inside is closed

@@ -124,8 +124,20 @@ bool SplitTag(std::string_view tag, std::string_view& name, std::vector<Attribut
 
 void AppendTightenedStartTag(std::string& out, std::string_view tag, SavingKinds kinds, TagPlace place)
 {
+    // "<p>" and the like: nothing to write shorter but the name's case.
+    if (tag.size() >= 3 && tag.back() == '>' &&
+        std::none_of(tag.begin() + 1, tag.end() - 1,
+                     [](char c) { return IsAsciiWhitespace(c) || c == '/' || c == '"' || c == '\'' || c == '='; })) {
+        if (!kinds.names) {
+            out.append(tag);
+        } else {
+            for (const char c : tag) out += AsciiLower(c);
+        }
+        return;
+    }
     std::string_view name, closing;
-    std::vector<Attribute> attributes;
+    thread_local std::vector<Attribute> attributes;
+    attributes.clear();
     if (tag.size() < 2 || tag.back() != '>' || !SplitTag(tag, name, attributes, closing)) {
         out.append(tag);
         return;
