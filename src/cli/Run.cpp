@@ -98,7 +98,7 @@ public:
                   Fail(text);
           })
     {
-        TextOptimizer optimize = [this](std::string_view bytes) { return OptimizeSettled(bytes, Recipe()); };
+        TextOptimizer optimize = [this](std::string_view bytes) { return Optimize(bytes); };
         if (options_.check)
             action_ = MakeCheckAction(std::move(optimize), *this);
         else if (options_.output)
@@ -127,6 +127,13 @@ public:
 
 private:
     sveltra::Recipe Recipe() const { return {options_.flags, options_.keep, options_.lineEnds, options_.savings}; }
+    // Rounds until one changes nothing; a file large enough to go in pieces
+    // gets one round however it comes, so every way in gives the same bytes.
+    std::string Optimize(std::string_view bytes) const
+    {
+        if (InPiecesAllowed() && bytes.size() >= BatchOptimizer::kInPiecesFrom) return OptimizeOnce(bytes, Recipe());
+        return OptimizeSettled(bytes, Recipe());
+    }
     // The savings read the whole page; large files then go whole too.
     bool InPiecesAllowed() const { return !options_.savings.Any(); }
 
@@ -235,7 +242,7 @@ private:
         }
         std::string output;
         try {
-            output = OptimizeSettled(input, Recipe());
+            output = Optimize(input);
         } catch (const std::exception& e) {
             return Fail("-", e);
         }

@@ -34,8 +34,9 @@ namespace {
 using namespace std::string_literals;
 using test::TempTree;
 
-const std::string kUsage = "Usage: sveltra-cli [--actions LIST] [--keep LIST] [--line-ends auto|lf|crlf]\n"
-                           "                   [--mask MASK] [-r] [-o DIR] [--check] [--quiet] [--verbose] PATH...\n";
+const std::string kUsage = "Usage: sveltra-cli [--best] [--actions LIST] [--keep LIST] [--savings LIST]\n"
+                           "                   [--line-ends auto|lf|crlf] [--mask MASK] [-r] [-o DIR]\n"
+                           "                   [--check] [--quiet] [--verbose] PATH...\n";
 
 struct Outcome {
     int status = -1; // exit status; -1 when the program died of a signal
@@ -709,10 +710,10 @@ TEST(CliProgram, LargeFileInPiecesGetsTheBytesOfTheWholeText)
         const char* ends;
         const char* keep;
     } cases[] = {
-        {old, "trim,spaces,comments,empty", "auto", ""}, {old, "comments", "auto", ""},
-        {old, "comments,empty", "crlf", ""},             {old, "spaces", "lf", ""},
-        {old, "trim,spaces,comments,empty,join", "auto", ""}, {crLf, "trim,spaces,comments,empty", "auto", ""},
-        {crLf, "comments,empty", "lf", ""},
+        {old, "trim,spaces,comments,empty", "auto", "none"}, {old, "comments", "auto", "none"},
+        {old, "comments,empty", "crlf", "none"},             {old, "spaces", "lf", "none"},
+        {old, "trim,spaces,comments,empty,join", "auto", "none"}, {crLf, "trim,spaces,comments,empty", "auto", "none"},
+        {crLf, "comments,empty", "lf", "none"},
         {kept, "trim,spaces,comments,empty", "auto", "all"}, {kept, "trim,spaces,comments,empty", "crlf", "all"},
         {kept, "trim,spaces,comments,empty,join", "auto", "all"}, {keptCrLf, "trim,spaces,comments,empty", "auto", "all"},
         {keptCrLf, "comments,empty", "lf", "pre,conditional"},
