@@ -2,20 +2,22 @@
 """Sveltra against other HTML minifiers on the same real pages.
 
   bench/compare_peers.py --cli PATH --corpus DIR [--work DIR] [--sample N --seed S]
-                         [--render N] [--render-seeds 1,2] [--tools NAME,...]
+                         [--render N] [--render-seeds 1,2] [--at-place] [--tools NAME,...]
 
 For each tool and setting: the pages' bytes before and after, the bytes of each page after
 gzip -9 before and after, and how many pages came out bigger. --corpus is a folder made by
 ../shared/bench/make-corpus.sh (its corpus/ and corpus.manifest); --sample takes N pages at
 random (seed S) instead of all of them. With --render N, ../shared/render/render-check.py
 judges N pages per seed for every setting (pixel-identical pages), the originals' screenshots
-shared between the settings. Prints a Markdown table.
+shared between the settings; --at-place has the page rewritten at its place (render-check.py).
+The time is the wall time of the whole run over the pages (minify over the whole folder at
+once when all pages are taken; the npm peers in one node process). Prints a Markdown table.
 
 The peers: Debian's `minify` (scripts/setup --peers installs it, with chromium and
 python3-pil for the renders), and the npm packages @minify-html/node and html-minifier-terser,
 installed by this script into WORK/node, a folder of the benchmark's own.
 """
-import argparse, gzip, json, os, random, shutil, subprocess, sys, tempfile
+import argparse, gzip, json, os, random, shutil, subprocess, sys, tempfile, time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RENDER = os.path.join(HERE, '..', '..', 'shared', 'render', 'render-check.py')
@@ -23,11 +25,11 @@ RENDER = os.path.join(HERE, '..', '..', 'shared', 'render', 'render-check.py')
 ALL5 = 'trim,spaces,comments,empty,join'
 # name -> (kind, arguments); Sveltra's are command-line arguments.
 SETTINGS = [
-    ('Sveltra, default actions', 'sveltra', []),
-    ('Sveltra, all five', 'sveltra', ['--actions', ALL5]),
-    ('Sveltra, default actions, `--keep all`', 'sveltra', ['--keep', 'all']),
-    ('Sveltra, all five, `--keep all`', 'sveltra', ['--actions', ALL5, '--keep', 'all']),
-    ('Sveltra, all five, `--keep all --line-ends crlf`', 'sveltra', ['--actions', ALL5, '--keep', 'all', '--line-ends', 'crlf']),
+    ('Sveltra, the default (four actions, `--keep all`)', 'sveltra', []),
+    ('Sveltra, `--best`', 'sveltra', ['--best']),
+    ('Sveltra, all five, `--keep all`', 'sveltra', ['--actions', ALL5]),
+    ('Sveltra, `--keep none` (the window\'s rules)', 'sveltra', ['--keep', 'none']),
+    ('Sveltra, all five, `--keep none`', 'sveltra', ['--actions', ALL5, '--keep', 'none']),
     ('minify (Go), defaults', 'minify', []),
     ('minify-html, defaults', 'minify-html', []),
     ('html-minifier-terser, collapse + comments, conservative', 'terser', []),
@@ -90,6 +92,14 @@ def run_tool(kind, args, pages, out, cli, node):
     if kind == 'sveltra':
         # The pages' names are unique in the corpus folder.
         subprocess.run([cli, '--quiet', *args, '-o', out, *pages], check=True)
+    elif kind == 'minify' and len(pages) == len(os.listdir(os.path.dirname(pages[0]))):
+        # The whole folder in one run, as it is timed against Sveltra's.
+        subprocess.run(['minify', '--type=html', '-r', '-o', out + '/', os.path.dirname(pages[0]) + '/'], check=True)
+        inner = os.path.join(out, os.path.basename(os.path.dirname(pages[0])))
+        if os.path.isdir(inner):
+            for n in os.listdir(inner):
+                os.replace(os.path.join(inner, n), os.path.join(out, n))
+            os.rmdir(inner)
     elif kind == 'minify':
         for p in pages:
             with open(p, 'rb') as src, open(os.path.join(out, os.path.basename(p)), 'wb') as dst:
@@ -116,6 +126,7 @@ def main():
     ap.add_argument('--render', type=int, default=0)
     ap.add_argument('--render-seeds', default='1,2')
     ap.add_argument('--tools', default='', help='comma list of setting numbers (1-based) to run; default all')
+    ap.add_argument('--at-place', action='store_true', help='render with the page rewritten at its place')
     o = ap.parse_args()
     work = o.work or tempfile.mkdtemp(prefix='peers.')
     os.makedirs(work, exist_ok=True)
@@ -133,14 +144,16 @@ def main():
     chosen = [SETTINGS[int(i) - 1] for i in o.tools.split(',')] if o.tools else SETTINGS
     seeds = [int(s) for s in o.render_seeds.split(',')] if o.render else []
     print(f'{len(pages)} pages, {before_bytes} bytes, {before_gz} after gzip -9\n')
-    head = '| tool and setting | bytes saved | saved after gzip -9 | pages made bigger |'
+    head = '| tool and setting | bytes saved | saved after gzip -9 | pages made bigger | time (s) |'
     head += ''.join(f' pixel-identical (seed {s}) |' for s in seeds)
     print(head)
-    print('|---' * (4 + len(seeds)) + '|')
+    print('|---' * (5 + len(seeds)) + '|')
     for index, (label, kind, args) in enumerate(chosen):
         out = os.path.join(work, f'out{index}')
         shutil.rmtree(out, ignore_errors=True)
+        started = time.monotonic()
         run_tool(kind, args, pages, out, cli, node)
+        seconds = time.monotonic() - started
         after_bytes = after_gz = bigger = 0
         for n in names:
             data = open(os.path.join(out, n), 'rb').read()
@@ -148,11 +161,12 @@ def main():
             after_gz += gz(data)
             bigger += len(data) > len(before[n])
         row = (f'| {label} | {100 * (before_bytes - after_bytes) / before_bytes:.2f}% '
-               f'| {100 * (before_gz - after_gz) / before_gz:.2f}% | {bigger} of {len(names)} |')
+               f'| {100 * (before_gz - after_gz) / before_gz:.2f}% | {bigger} of {len(names)} | {seconds:.2f} |')
         for s in seeds:
             r = subprocess.run(['/usr/bin/python3', RENDER, '--cli', programs[kind], '--corpus', o.corpus,
                                 '--n', str(o.render), '--seed', str(s), '--work', os.path.join(work, f'render{index}-{s}'),
-                                '--cache', os.path.join(work, 'orig'), '--jobs', '2', '--', *args],
+                                '--cache', os.path.join(work, 'orig'), '--jobs', '2',
+                                *(['--at-place'] if o.at_place else []), '--', *args],
                                capture_output=True, text=True)
             last = r.stdout.strip().splitlines()[-1] if r.stdout.strip() else 'failed'
             row += f' {last} |'

@@ -38,7 +38,7 @@ size=$(stat -c %s "$big")
 echo "$(basename "$big"): $size bytes, $runs runs each"
 printf '%-10s %12s %14s %12s %14s %8s\n' actions "plain (s)" "plain (MB)" "keep (s)" "keep (MB)" "memory"
 for actions in trim,spaces,comments,empty trim,spaces,comments,empty,join; do
-  read -r ps pk < <(measure --actions "$actions")
+  read -r ps pk < <(measure --actions "$actions" --keep none)
   read -r ks kk < <(measure --actions "$actions" --keep all)
   awk -v a="$actions" -v ps="$ps" -v pk="$pk" -v ks="$ks" -v kk="$kk" 'BEGIN {
     name = (a ~ /join/) ? "all five" : "defaults"

@@ -40,7 +40,7 @@ for source in "$big" "$pages"; do
   for actions in trim,spaces,comments,empty trim,spaces,comments,empty,join; do
     plain="" keep="" basePlain="" baseKeep=""
     for _ in $(seq "$runs"); do
-      plain=$(min "$(one_run "$cli" "$source" --actions "$actions")" "$plain")
+      plain=$(min "$(one_run "$cli" "$source" --actions "$actions" --keep none)" "$plain")
       keep=$(min "$(one_run "$cli" "$source" --actions "$actions" --keep all)" "$keep")
       if [ -n "$base" ]; then
         basePlain=$(min "$(one_run "$base" "$source" --actions "$actions")" "$basePlain")

@@ -72,7 +72,10 @@ std::string UnknownWordMessage(std::string_view list, std::string_view option, s
 std::string ListsParagraph()
 {
     const std::pair<std::string_view, std::span<const std::string_view>> lists[] = {
-        {"--actions", ActionWords()}, {"--keep", KeepWords()}, {"--line-ends", LineEndWords()}};
+        {"--actions", ActionWords()},
+        {"--keep", KeepWords()},
+        {"--savings", SavingWords()},
+        {"--line-ends", LineEndWords()}};
     std::vector<std::string> words{"Lists:"};
     for (std::size_t l = 0; l < std::size(lists); ++l) {
         const auto& [option, known] = lists[l];
@@ -133,7 +136,14 @@ std::span<const std::string_view> ActionWords()
 std::span<const std::string_view> KeepWords()
 {
     static constexpr std::string_view kWords[] = {"pre",     "textarea", "script",  "style", "conditional",
-                                                  "ssi",     "noindex",  "spacing", "all"};
+                                                  "ssi",     "noindex",  "spacing", "all",   "none"};
+    return kWords;
+}
+
+std::span<const std::string_view> SavingWords()
+{
+    static constexpr std::string_view kWords[] = {"quotes",     "class",   "booleans", "types", "references", "end-tags",
+                                                  "start-tags", "slashes", "order",    "names", "edges",      "all"};
     return kWords;
 }
 
@@ -159,6 +169,7 @@ std::optional<ActionFlags> ParseActionList(std::string_view list)
 std::optional<KeepSet> ParseKeepList(std::string_view list)
 {
     KeepSet keep;
+    if (list == "none") return keep;
     for (std::size_t start = 0;;) {
         const std::size_t comma = list.find(',', start);
         const std::string_view name = list.substr(start, comma == std::string_view::npos ? list.npos : comma - start);
@@ -166,6 +177,42 @@ std::optional<KeepSet> ParseKeepList(std::string_view list)
         if (comma == std::string_view::npos) return keep;
         start = comma + 1;
     }
+}
+
+std::optional<SavingKinds> ParseSavingList(std::string_view list)
+{
+    SavingKinds kinds;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = list.find(',', start);
+        const std::string_view name = list.substr(start, comma == std::string_view::npos ? list.npos : comma - start);
+        if (name == "quotes") kinds.quotes = true;
+        else if (name == "class") kinds.classes = true;
+        else if (name == "booleans") kinds.booleans = true;
+        else if (name == "types") kinds.types = true;
+        else if (name == "references") kinds.references = true;
+        else if (name == "end-tags") kinds.endTags = true;
+        else if (name == "start-tags") kinds.startTags = true;
+        else if (name == "slashes") kinds.slashes = true;
+        else if (name == "order") kinds.order = true;
+        else if (name == "names") kinds.names = true;
+        else if (name == "edges") kinds.edges = true;
+        else if (name == "all") kinds = SavingKinds::All();
+        else return std::nullopt;
+        if (comma == std::string_view::npos) return kinds;
+        start = comma + 1;
+    }
+}
+
+KeepSet BestKeep()
+{
+    return KeepSet()
+        .With(KeptKind::Pre)
+        .With(KeptKind::Textarea)
+        .With(KeptKind::Script)
+        .With(KeptKind::Style)
+        .With(KeptKind::Ssi)
+        .With(KeptKind::Noindex)
+        .With(KeptKind::Spacing);
 }
 
 std::optional<LineEnds> ParseLineEnds(std::string_view word)
@@ -183,6 +230,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
     bool onlyPaths = false;
     // Options that take one value; a second one would silently win.
     std::set<std::string_view> given;
+    // The first --keep list replaces the default of keeping everything.
+    bool keepListed = false, keepNone = false, best = false;
     const auto twice = [&given](std::string_view name) { return !given.insert(name).second; };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -221,7 +270,19 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
             if (!list || list->empty()) return UsageError("option --keep needs a list of regions");
             const auto keep = ParseKeepList(*list);
             if (!keep) return UsageError(UnknownWordMessage(*list, "--keep", "region", KeepWords()));
-            options.keep = options.keep.With(*keep);  // repeated lists add up
+            // The first list stands for the default, later ones add to it.
+            options.keep = keepListed ? options.keep.With(*keep) : *keep;
+            keepListed = true;
+            keepNone = keepNone || *list == "none";
+        } else if (arg == "--best") {
+            best = true;
+        } else if (IsOption(arg, "--savings")) {
+            if (twice("--savings")) return UsageError("option --savings given twice");
+            const auto list = OptionValue(args, i, "--savings");
+            if (!list) return UsageError("option --savings needs a list of savings");
+            const auto kinds = ParseSavingList(*list);
+            if (!kinds) return UsageError(UnknownWordMessage(*list, "--savings", "saving", SavingWords()));
+            options.savings = *kinds;
         } else if (IsOption(arg, "--line-ends")) {
             if (twice("--line-ends")) return UsageError("option --line-ends given twice");
             const auto word = OptionValue(args, i, "--line-ends");
@@ -239,14 +300,22 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
         }
     }
     if (options.paths.empty()) return UsageError("no path given");
+    if (best) {
+        // The smallest pages that keep their look: all actions, every saving,
+        // and what must stay kept; options given with it still have their say.
+        if (!given.contains("--actions")) options.flags = ActionFlags::all();
+        if (!given.contains("--savings")) options.savings = SavingKinds::All();
+        options.keep = keepNone ? options.keep : keepListed ? options.keep.With(BestKeep()) : BestKeep();
+    }
     parsed.request = Request::Run;
     return parsed;
 }
 
 // The synopsis both texts start with.
 constexpr const char* kSynopsis =
-    "Usage: sveltra-cli [--actions LIST] [--keep LIST] [--line-ends auto|lf|crlf]\n"
-    "                   [--mask MASK] [-r] [-o DIR] [--check] [--quiet] [--verbose] PATH...\n";
+    "Usage: sveltra-cli [--best] [--actions LIST] [--keep LIST] [--savings LIST]\n"
+    "                   [--line-ends auto|lf|crlf] [--mask MASK] [-r] [-o DIR]\n"
+    "                   [--check] [--quiet] [--verbose] PATH...\n";
 
 std::string UsageText()
 {
@@ -303,7 +372,41 @@ std::string HelpText()
            "                  region as one word: a line holding one is never empty, and\n"
            "                  spaces, comments and (without spacing) \"> <\" are never\n"
            "                  joined across one.\n"
-           "                  Repeated lists add up; default none.\n"
+           "                  Repeated lists add up; default all, so pages keep their\n"
+           "                  look; 'none' alone keeps nothing: the window's rules\n"
+           "                  (with --line-ends crlf, the window's bytes).\n"
+           "  --best          the smallest pages that keep their look: all five actions,\n"
+           "                  every saving, every region kept but conditional comments\n"
+           "                  (a --keep list adds to those; --keep none keeps none)\n"
+           "  --savings LIST  comma-separated savings past the actions, each written so a\n"
+           "                  browser reads the page the same, never inside a kept\n"
+           "                  region (but its start tag's attributes):\n"
+           "                    quotes      attribute values without quotes where\n"
+           "                                they need none\n"
+           "                    class       class values' spaces made single\n"
+           "                    booleans    empty values and boolean attributes\n"
+           "                                (checked=checked) without a value\n"
+           "                    types       type=text/javascript on script, text/css\n"
+           "                                on style, which browsers take as given\n"
+           "                    references  character references shorter, or as the\n"
+           "                                character (past ASCII only in pages that\n"
+           "                                declare UTF-8)\n"
+           "                    end-tags    end tags the page may leave out where what\n"
+           "                                follows at once closes the element (</li>\n"
+           "                                before <li>, </p> before </div> ...)\n"
+           "                    start-tags  <head> and <body> without attributes where\n"
+           "                                what follows makes them anyway\n"
+           "                    slashes     the '/' of '/>' on HTML elements (br, img ...),\n"
+           "                                which only svg and math elements heed\n"
+           "                    order       attributes in name order (the first of a\n"
+           "                                repeated name first), so gzip finds alike\n"
+           "                                tags alike\n"
+           "                    names       tag and attribute names in lower case, end\n"
+           "                                tags without spaces (</A > to </a>)\n"
+           "                    edges       whitespace before the head and after the\n"
+           "                                page's last end tag, which no browser keeps\n"
+           "                    all         every one of them\n"
+           "                  default none; all with --best\n"
            "  --line-ends auto|lf|crlf\n"
            "                  the line ends written, for every file, '-', --check,\n"
            "                  --output and --keep alike. auto (the default): the\n"

@@ -1,6 +1,6 @@
 #pragma once
 // The arguments of sveltra-cli:
-//   sveltra-cli [--actions LIST] [--keep LIST] [--line-ends auto|lf|crlf]
+//   sveltra-cli [--best] [--actions LIST] [--keep LIST] [--savings LIST] [--line-ends auto|lf|crlf]
 //               [--mask MASK] [-r] [-o DIR] [--check] [--quiet] [--verbose] PATH...
 // Options may stand anywhere before "--"; after it every argument is a path.
 // An option that takes one value may be given once; repeated --keep lists
@@ -12,6 +12,7 @@
 #include "optimizer/ActionFlags.h"
 #include "optimizer/KeepSet.h"
 #include "optimizer/LineEnds.h"
+#include "optimizer/SavingKinds.h"
 
 #include <optional>
 #include <span>
@@ -23,8 +24,9 @@ namespace sveltra::cli {
 
 struct Options {
     ActionFlags flags;            // the window's ticks at start by default
-    KeepSet keep;                 // regions the actions leave alone; none by default
+    KeepSet keep = KeepSet::All(); // regions the actions leave alone; every kind by default
     LineEnds lineEnds = LineEnds::Auto; // each file's own, not the window's CR LF
+    SavingKinds savings;          // none by default; every kind with --best
     std::string mask = "*.htm*";  // for folder paths
     bool recursive = false;       // folder paths take their sub-folders too
     std::optional<std::string> output; // results go there instead of in place
@@ -50,6 +52,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 // lists them (its "Lists:" paragraph, which the bash completion is made from).
 std::span<const std::string_view> ActionWords();
 std::span<const std::string_view> KeepWords();
+std::span<const std::string_view> SavingWords();
 std::span<const std::string_view> LineEndWords();
 
 // A comma-separated list of trim, spaces, comments, empty, join and all, in
@@ -57,8 +60,17 @@ std::span<const std::string_view> LineEndWords();
 std::optional<ActionFlags> ParseActionList(std::string_view list);
 
 // A comma-separated list of pre, textarea, script, style, conditional, ssi,
-// noindex, spacing and all, in any order; nothing when a name is unknown or the list empty.
+// noindex, spacing and all, in any order, or "none" alone; nothing when a
+// name is unknown or the list empty.
 std::optional<KeepSet> ParseKeepList(std::string_view list);
+
+// A comma-separated list of quotes, class, booleans, types, references,
+// end-tags, start-tags, slashes, order, names, edges and all, in any order; nothing when a name is unknown or the list empty.
+std::optional<SavingKinds> ParseSavingList(std::string_view list);
+
+// What --best keeps when no --keep list says otherwise: every region but
+// conditional comments, which no browser of this decade reads.
+KeepSet BestKeep();
 
 // "auto", "lf" or "crlf"; nothing for any other word.
 std::optional<LineEnds> ParseLineEnds(std::string_view word);

@@ -11,6 +11,7 @@
 #include "optimizer/OptimizeBatch.h"
 #include "optimizer/OptimizeFile.h"
 #include "optimizer/OptimizeInPieces.h"
+#include "optimizer/SettledOptimizer.h"
 #include "cli/OutputPlace.h"
 #include "files/PlatformErrors.h"
 #include "cli/ShownPath.h"
@@ -103,15 +104,14 @@ public:
                   Fail(text);
           })
     {
-        TextOptimizer optimize = [this](std::string_view bytes) {
-            return OptimizeTextKeeping(bytes, options_.flags, options_.keep, options_.lineEnds);
-        };
+        TextOptimizer optimize = [this](std::string_view bytes) { return Optimize(bytes); };
         if (options_.check)
             action_ = MakeCheckAction(std::move(optimize), *this);
         else if (options_.output)
             action_ = MakeOutputAction(std::move(optimize), *this, *options_.output);
         else
-            action_ = MakeInPlaceAction(std::move(optimize), InPiecesFor(options_), *this);
+            action_ = MakeInPlaceAction(std::move(optimize), InPiecesAllowed() ? InPiecesFor(options_) : PieceOptimizer(),
+                                        *this);
     }
 
     int Run()
@@ -134,6 +134,17 @@ public:
     }
 
 private:
+    sveltra::Recipe Recipe() const { return {options_.flags, options_.keep, options_.lineEnds, options_.savings}; }
+    // Rounds until one changes nothing; a file large enough to go in pieces
+    // gets one round however it comes, so every way in gives the same bytes.
+    std::string Optimize(std::string_view bytes) const
+    {
+        if (InPiecesAllowed() && bytes.size() >= BatchOptimizer::kInPiecesFrom) return OptimizeOnce(bytes, Recipe());
+        return OptimizeSettled(bytes, Recipe());
+    }
+    // The savings read the whole page; large files then go whole too.
+    bool InPiecesAllowed() const { return !options_.savings.Any(); }
+
     std::uint64_t CountFiles() const
     {
         FileCounter counter;
@@ -219,7 +230,7 @@ private:
     {
         // A large regular file goes through a piece at a time, as in place;
         // the pieces are written as they come.
-        if (!options_.check) {
+        if (!options_.check && InPiecesAllowed()) {
             if (const auto file = RegularFileInput(in_, BatchOptimizer::kInPiecesFrom)) {
                 std::uint64_t written = 0;
                 try {
@@ -241,7 +252,7 @@ private:
         }
         std::string output;
         try {
-            output = OptimizeTextKeeping(input, options_.flags, options_.keep, options_.lineEnds);
+            output = Optimize(input);
         } catch (const std::exception& e) {
             return Fail("-", e);
         }

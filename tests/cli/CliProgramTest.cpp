@@ -36,8 +36,9 @@ namespace {
 using namespace std::string_literals;
 using test::TempTree;
 
-const std::string kUsage = "Usage: sveltra-cli [--actions LIST] [--keep LIST] [--line-ends auto|lf|crlf]\n"
-                           "                   [--mask MASK] [-r] [-o DIR] [--check] [--quiet] [--verbose] PATH...\n";
+const std::string kUsage = "Usage: sveltra-cli [--best] [--actions LIST] [--keep LIST] [--savings LIST]\n"
+                           "                   [--line-ends auto|lf|crlf] [--mask MASK] [-r] [-o DIR]\n"
+                           "                   [--check] [--quiet] [--verbose] PATH...\n";
 
 struct Outcome {
     int status = -1; // exit status; -1 when the program died of a signal
@@ -118,7 +119,7 @@ TEST(CliProgram, UsageErrorsExitWithTwoAndTheSynopsis)
         {{"x.htm", "--mask"}, "sveltra-cli: option --mask needs a mask\n"},
         {{"--keep", "pre,pres", "x.htm"},
          "sveltra-cli: unknown region 'pres' in --keep (known: pre, textarea, script, style, conditional, ssi, "
-         "noindex, spacing, all)\n"},
+         "noindex, spacing, all; or none alone)\n"},
     };
     for (const auto& c : cases) {
         const Outcome r = RunCli(c.args);
@@ -162,8 +163,8 @@ TEST(CliProgram, DashFiltersStandardInputThroughTheChosenActions)
         {"join,empty,comments,spaces,trim", "a b c\0d \r\n"s},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> args{"--line-ends", "crlf", "-"};
-        if (!c.actions.empty()) args = {"--actions", c.actions, "--line-ends=crlf", "-"};
+        std::vector<std::string> args{"--keep", "none", "--line-ends", "crlf", "-"};
+        if (!c.actions.empty()) args = {"--keep=none", "--actions", c.actions, "--line-ends=crlf", "-"};
         const Outcome r = RunCli(args, input);
         EXPECT_EQ(r.status, 0) << c.actions;
         EXPECT_EQ(r.out, c.expected) << c.actions;
@@ -185,10 +186,34 @@ TEST(CliProgram, KeepLeavesRegionsAloneInFilesAndOnStandardInput)
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(t.read("a.htm"), kept);
 
-    // Without --keep the page is joined as before.
-    r = RunCli({"--actions", "trim,spaces,comments,empty,join", t.path("b.htm")});
+    // Keeping everything is the default; --keep none joins the page as the window does.
+    r = RunCli({"--actions", "trim,spaces,comments,empty,join", "-"}, page);
+    EXPECT_EQ(r.out, kept);
+    r = RunCli({"--keep", "none", "--actions", "trim,spaces,comments,empty,join", t.path("b.htm")});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(t.read("b.htm"), "<p> a </p><pre> b </pre><script>x = 1 // c y()</script>\n");
+}
+
+TEST(CliProgram, BestIsSmallestAndASecondRunChangesNothing)
+{
+    const std::string page =
+        "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<!--[if IE]><p>old</p><![endif]-->\n</head>\n"
+        "<body>\n<ul class=\" a  b \">\n  <li><a href=\"x.htm\">One &amp; two</a></li>\n  <li>Two</li>\n</ul>\n"
+        "<pre>  a  &amp;\n  b</pre>\n</body>\n</html>\n";
+    const std::string best =
+        "<!doctype html><html><meta charset=utf-8><ul class=\"a b\"><li><a href=x.htm>One & two</a><li>Two</ul>"
+        "<pre>  a  &\n  b</pre>";
+    TempTree t;
+    t.write("a.htm", page);
+    Outcome r = RunCli({"--best", t.path("a.htm")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(t.read("a.htm"), best);
+    r = RunCli({"--best", "--check", t.path("a.htm")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    // --keep conditional keeps the comment for those who still serve it.
+    r = RunCli({"--best", "--keep", "conditional", "-"}, page);
+    EXPECT_NE(r.out.find("<!--[if IE]><p>old</p><![endif]-->"), std::string::npos);
 }
 
 TEST(CliProgram, FolderPathOptimizesTheFilesTheMaskLists)
@@ -702,10 +727,10 @@ TEST(CliProgram, LargeFileInPiecesGetsTheBytesOfTheWholeText)
         const char* ends;
         const char* keep;
     } cases[] = {
-        {old, "trim,spaces,comments,empty", "auto", ""}, {old, "comments", "auto", ""},
-        {old, "comments,empty", "crlf", ""},             {old, "spaces", "lf", ""},
-        {old, "trim,spaces,comments,empty,join", "auto", ""}, {crLf, "trim,spaces,comments,empty", "auto", ""},
-        {crLf, "comments,empty", "lf", ""},
+        {old, "trim,spaces,comments,empty", "auto", "none"}, {old, "comments", "auto", "none"},
+        {old, "comments,empty", "crlf", "none"},             {old, "spaces", "lf", "none"},
+        {old, "trim,spaces,comments,empty,join", "auto", "none"}, {crLf, "trim,spaces,comments,empty", "auto", "none"},
+        {crLf, "comments,empty", "lf", "none"},
         {kept, "trim,spaces,comments,empty", "auto", "all"}, {kept, "trim,spaces,comments,empty", "crlf", "all"},
         {kept, "trim,spaces,comments,empty,join", "auto", "all"}, {keptCrLf, "trim,spaces,comments,empty", "auto", "all"},
         {keptCrLf, "comments,empty", "lf", "pre,conditional"},

@@ -73,16 +73,20 @@ TEST(ParseKeepList, NamesAddUpAndAllTakesEveryKind)
         {"", std::nullopt},
         {"pre,", std::nullopt},
         {"PRE", std::nullopt},
-        {"none", std::nullopt},
+        {"none", KeepSet()},
+        {"pre,none", std::nullopt},
         {"pre script", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(ParseKeepList(c.list), c.expected) << c.list;
 }
 
-TEST(ParseCommandLine, KeepListsInBothFormsAddUp)
+TEST(ParseCommandLine, KeepListsInBothFormsAddUpAndReplaceKeepingAll)
 {
     using Args = std::vector<std::string>;
-    EXPECT_EQ(ParseCommandLine(Args{"a"}).options.keep, KeepSet());
+    EXPECT_EQ(ParseCommandLine(Args{"a"}).options.keep, KeepSet::All());
+    EXPECT_EQ(ParseCommandLine(Args{"--keep", "none", "a"}).options.keep, KeepSet());
+    EXPECT_EQ(ParseCommandLine(Args{"--keep", "none", "--keep", "pre", "a"}).options.keep,
+              KeepSet().With(KeptKind::Pre));
     const ParsedCommandLine both = ParseCommandLine(Args{"--keep", "pre", "a", "--keep=ssi,style"});
     EXPECT_EQ(both.request, Request::Run);
     EXPECT_EQ(both.options.keep, KeepSet().With(KeptKind::Pre).With(KeptKind::Ssi).With(KeptKind::Style));
@@ -90,9 +94,37 @@ TEST(ParseCommandLine, KeepListsInBothFormsAddUp)
     EXPECT_EQ(ParseCommandLine(Args{"a", "--keep"}).error, "option --keep needs a list of regions");
     EXPECT_EQ(ParseCommandLine(Args{"--keep=", "a"}).error, "option --keep needs a list of regions");
     EXPECT_EQ(ParseCommandLine(Args{"--keep", "pre,,ssi", "a"}).error,
-              "unknown region '' in --keep (known: pre, textarea, script, style, conditional, ssi, noindex, spacing, all)");
+              "unknown region '' in --keep (known: pre, textarea, script, style, conditional, ssi, noindex, spacing, all; or none alone)");
     EXPECT_EQ(ParseCommandLine(Args{"--keep=pre,Script", "a"}).error,
-              "unknown region 'Script' in --keep (known: pre, textarea, script, style, conditional, ssi, noindex, spacing, all)");
+              "unknown region 'Script' in --keep (known: pre, textarea, script, style, conditional, ssi, noindex, spacing, all; or none alone)");
+}
+
+TEST(ParseCommandLine, BestTakesEverySavingAllActionsAndKeepsAllButConditionalComments)
+{
+    using Args = std::vector<std::string>;
+    const Options plain = ParseCommandLine(Args{"a"}).options;
+    EXPECT_EQ(plain.savings, SavingKinds());
+    EXPECT_EQ(plain.flags, ActionFlags());
+    const Options best = ParseCommandLine(Args{"--best", "a"}).options;
+    EXPECT_EQ(best.savings, SavingKinds::All());
+    EXPECT_EQ(best.flags, ActionFlags::all());
+    EXPECT_EQ(best.keep, BestKeep());
+    EXPECT_FALSE(best.keep.Has(KeptKind::Conditional));
+    EXPECT_TRUE(best.keep.Has(KeptKind::Pre));
+    // Options given with it have their say.
+    EXPECT_TRUE(ParseCommandLine(Args{"--best", "--keep", "conditional", "a"}).options.keep.Has(KeptKind::Conditional));
+    EXPECT_EQ(ParseCommandLine(Args{"--keep=none", "--best", "a"}).options.keep, KeepSet());
+    EXPECT_EQ(ParseCommandLine(Args{"--best", "--actions", "trim", "a"}).options.flags, *ParseActionList("trim"));
+    SavingKinds quotes;
+    quotes.quotes = true;
+    EXPECT_EQ(ParseCommandLine(Args{"--best", "--savings=quotes", "a"}).options.savings, quotes);
+    SavingKinds two = quotes;
+    two.endTags = true;
+    EXPECT_EQ(ParseCommandLine(Args{"--savings", "end-tags,quotes", "a"}).options.savings, two);
+    EXPECT_EQ(ParseCommandLine(Args{"--savings", "all", "a"}).options.keep, KeepSet::All());
+    EXPECT_EQ(ParseCommandLine(Args{"--savings", "quotes,x", "a"}).request, Request::UsageError);
+    EXPECT_EQ(ParseCommandLine(Args{"--savings", "quotes", "--savings", "class", "a"}).error,
+              "option --savings given twice");
 }
 
 TEST(ParseCommandLine, LineEndsDefaultToTheFilesOwn)

@@ -43,8 +43,9 @@ starting() {  # prefix word...
 
 keep_words="$(help_words keep)"
 action_words="$(help_words actions)"
+saving_words="$(help_words savings)"
 line_end_words="$(help_words line-ends)"
-for words in keep_words action_words line_end_words; do
+for words in keep_words action_words saving_words line_end_words; do
     [ -n "${!words}" ] || fail "--help lists no $words"
 done
 [[ " $keep_words " == *" spacing "* && " $action_words " == *" all "* ]] \
@@ -65,6 +66,7 @@ actions, nothing typed|$action_words|--actions ''
 actions, a prefix|comments|--actions c
 actions, after a comma none and the names given are gone|join,trim,all join,trim,comments join,trim,empty join,trim,spaces|--actions join,trim,
 line ends|$line_end_words|--line-ends ''
+savings, a prefix|$(starting s $saving_words)|--savings s
 line ends after =|crlf|--line-ends = c
 a mask is the user's own||--mask -
 options by prefix|--keep|--ke
@@ -79,6 +81,7 @@ accepts() {  # option word
 }
 for w in $(offered --keep ''); do accepts --keep "$w"; done
 for w in $(offered --actions ''); do accepts --actions "$w"; done
+for w in $(offered --savings ''); do accepts --savings "$w"; done
 if "$program" --help | grep -q -- '--line-ends'; then
     for w in $(offered --line-ends ''); do accepts --line-ends "$w"; done
 fi

@@ -1,0 +1,270 @@
+#include "optimizer/TagTightening.h"
+
+#include "optimizer/AsciiText.h"
+#include "optimizer/CharacterReferences.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace sveltra {
+namespace {
+
+struct Attribute {
+    std::string_view name;
+    std::string_view value;
+    bool hasValue = false;
+    char quote = '\0';           // the quote the value was written in, or none
+    std::string_view separator;  // what stood before the name
+};
+
+// The boolean attributes of HTML elements (2.3.2 and each element's
+// definition): present means true, so `name="name"` and `name` are the same.
+constexpr std::array<std::string_view, 26> kBooleans{
+    "allowfullscreen", "async",    "autofocus", "autoplay", "checked",  "controls",   "default",
+    "defer",           "disabled", "formnovalidate", "hidden", "inert", "ismap",      "itemscope",
+    "loop",            "multiple", "muted",     "nomodule", "novalidate", "open",     "playsinline",
+    "readonly",        "required", "reversed",  "selected", "noshade",
+};
+
+bool IsBoolean(std::string_view lowerName)
+{
+    if (lowerName.size() < 4 || lowerName.size() > 15) return false;
+    for (const std::string_view name : kBooleans)
+        if (name == lowerName) return true;
+    return false;
+}
+
+// The JavaScript MIME type essence matches (MIME Sniffing 4.6): a script
+// with one of these types runs as one without a type (HTML 4.12.1.1).
+bool IsJavaScriptType(std::string_view type)
+{
+    static constexpr std::array<std::string_view, 16> kTypes{
+        "application/ecmascript", "application/javascript", "application/x-ecmascript",
+        "application/x-javascript", "text/ecmascript", "text/javascript", "text/javascript1.0",
+        "text/javascript1.1", "text/javascript1.2", "text/javascript1.3", "text/javascript1.4",
+        "text/javascript1.5", "text/jscript", "text/livescript", "text/x-ecmascript", "text/x-javascript",
+    };
+    const std::string_view stripped = StripAsciiWhitespace(type);
+    for (const std::string_view known : kTypes)
+        if (EqualsIgnoringCase(stripped, known)) return true;
+    return false;
+}
+
+// The unquoted attribute value syntax (13.1.2.3): not empty, and none of
+// whitespace, quotes, '=', '<', '>' or '`'.
+bool FitsUnquoted(std::string_view value)
+{
+    if (value.empty()) return false;
+    for (const char c : value)
+        if (IsAsciiWhitespace(c) || c == '"' || c == '\'' || c == '=' || c == '<' || c == '>' || c == '`')
+            return false;
+    return true;
+}
+
+std::string CollapsedClass(std::string_view value)
+{
+    std::string collapsed;
+    for (const char c : StripAsciiWhitespace(value)) {
+        if (IsAsciiWhitespace(c)) {
+            if (collapsed.back() != ' ') collapsed += ' ';
+        } else {
+            collapsed += c;
+        }
+    }
+    return collapsed;
+}
+
+// The tag's attributes as the tokenizer splits them, and where its name and
+// its closing part ("/>" or ">", with what stands before) lie. False for a
+// tag that does not end in '>' where the split says it ends.
+bool SplitTag(std::string_view tag, std::string_view& name, std::vector<Attribute>& attributes, std::string_view& closing)
+{
+    std::size_t i = 1;
+    while (i < tag.size() && !IsAsciiWhitespace(tag[i]) && tag[i] != '/' && tag[i] != '>') ++i;
+    name = tag.substr(1, i - 1);
+    for (;;) {
+        const std::size_t gap = i;
+        while (i < tag.size() && (IsAsciiWhitespace(tag[i]) || tag[i] == '/')) ++i;
+        if (i >= tag.size()) return false;
+        if (tag[i] == '>') {
+            closing = tag.substr(gap);
+            return i + 1 == tag.size();
+        }
+        Attribute attribute;
+        attribute.separator = tag.substr(gap, i - gap);
+        const std::size_t nameStart = i++;  // '=' here starts a name
+        while (i < tag.size() && !IsAsciiWhitespace(tag[i]) && tag[i] != '/' && tag[i] != '>' && tag[i] != '=') ++i;
+        attribute.name = tag.substr(nameStart, i - nameStart);
+        std::size_t afterName = i;
+        while (i < tag.size() && IsAsciiWhitespace(tag[i])) ++i;
+        if (i < tag.size() && tag[i] == '=') {
+            attribute.hasValue = true;
+            ++i;
+            while (i < tag.size() && IsAsciiWhitespace(tag[i])) ++i;
+            if (i < tag.size() && (tag[i] == '"' || tag[i] == '\'')) {
+                attribute.quote = tag[i];
+                const std::size_t close = tag.find(tag[i], i + 1);
+                if (close == std::string_view::npos) return false;
+                attribute.value = tag.substr(i + 1, close - i - 1);
+                i = close + 1;
+            } else {
+                const std::size_t start = i;
+                while (i < tag.size() && !IsAsciiWhitespace(tag[i]) && tag[i] != '>') ++i;
+                attribute.value = tag.substr(start, i - start);
+            }
+        } else {
+            i = afterName;  // the whitespace after a bare name separates the next one
+        }
+        attributes.push_back(attribute);
+    }
+}
+
+} // namespace
+
+void AppendTightenedStartTag(std::string& out, std::string_view tag, SavingKinds kinds, TagPlace place)
+{
+    // "<p>" and the like: nothing to write shorter but the name's case.
+    if (tag.size() >= 3 && tag.back() == '>' &&
+        std::none_of(tag.begin() + 1, tag.end() - 1,
+                     [](char c) { return IsAsciiWhitespace(c) || c == '/' || c == '"' || c == '\'' || c == '='; })) {
+        if (!kinds.names) {
+            out.append(tag);
+        } else {
+            for (const char c : tag) out += AsciiLower(c);
+        }
+        return;
+    }
+    std::string_view name, closing;
+    thread_local std::vector<Attribute> attributes;
+    attributes.clear();
+    if (tag.size() < 2 || tag.back() != '>' || !SplitTag(tag, name, attributes, closing)) {
+        out.append(tag);
+        return;
+    }
+    const bool script = EqualsIgnoringCase(name, "script");
+    const bool style = EqualsIgnoringCase(name, "style");
+    bool hasLanguage = false;
+    for (const Attribute& a : attributes)
+        if (EqualsIgnoringCase(a.name, "language") && !StripAsciiWhitespace(a.value).empty()) hasLanguage = true;
+
+    // Each attribute as it will be written: its lower-case name, then its
+    // text (name, and value with its quotes), both in one buffer that every
+    // tag on this thread reuses, as are the lists.
+    struct Written {
+        std::string_view separator;
+        std::size_t lowerBegin = 0, textBegin = 0, textEnd = 0;
+        bool unquotedValue = false;
+    };
+    thread_local std::vector<Written> written;
+    thread_local std::string buffer, value;
+    written.clear();
+    buffer.clear();
+    const auto lowerOf = [](const Written& w) {
+        return std::string_view(buffer).substr(w.lowerBegin, w.textBegin - w.lowerBegin);
+    };
+    for (const Attribute& a : attributes) {
+        Written w;
+        w.separator = a.separator;
+        w.lowerBegin = buffer.size();
+        for (const char c : a.name) buffer += AsciiLower(c);
+        w.textBegin = buffer.size();
+        const std::string_view lowerName = std::string_view(buffer).substr(w.lowerBegin);
+        // A type a browser reads as no type at all (4.12.1.1 script, 4.2.6 style).
+        if (kinds.types && a.hasValue && lowerName == "type" &&
+            ((script && !hasLanguage && IsJavaScriptType(a.value)) ||
+             (style && EqualsIgnoringCase(StripAsciiWhitespace(a.value), "text/css")))) {
+            buffer.resize(w.lowerBegin);
+            continue;
+        }
+        const bool isClass = lowerName == "class";
+        const bool boolean = IsBoolean(lowerName);
+        // The tokenizer lowers names (13.2.5.8, 13.2.5.33); foreign ones are
+        // given their case back from the lowered name (13.2.6.5).
+        if (kinds.names)
+            for (const char c : a.name) buffer += AsciiLower(c);
+        else
+            buffer.append(a.name);
+        if (a.hasValue) {
+            value.clear();
+            if (kinds.references)
+                AppendShortenedReferences(value, a.value, ReferencePlace::AttributeValue, place.utf8);
+            else
+                value.assign(a.value);
+            // class is a set of space-separated tokens (2.3.7, 3.2.6).
+            if (kinds.classes && !place.foreign && isClass) value = CollapsedClass(value);
+            // An empty value is the empty attribute syntax (13.1.2.3); a
+            // boolean attribute is true by being there (2.3.2).
+            const std::string_view lower = std::string_view(buffer).substr(w.lowerBegin, w.textBegin - w.lowerBegin);
+            const bool dropValue =
+                kinds.booleans && (value.empty() || (boolean && EqualsIgnoringCase(value, lower)));
+            if (!dropValue) {
+                const bool unquoted = (kinds.quotes || a.quote == '\0') && FitsUnquoted(value);
+                const char quote = a.quote != '\0' ? a.quote : (value.find('"') == std::string::npos ? '"' : '\'');
+                buffer += '=';
+                if (unquoted) {
+                    buffer += value;
+                    w.unquotedValue = true;
+                } else {
+                    buffer += quote;
+                    buffer += value;
+                    buffer += quote;
+                }
+            }
+        }
+        w.textEnd = buffer.size();
+        written.push_back(w);
+    }
+    // Attributes may stand in any order (13.1.2.3); rendering and selectors
+    // never depend on it. Where names repeat, the first still comes first,
+    // and so still wins (13.2.5.33). Not done where a '/' parts them.
+    const bool slashed = std::any_of(written.begin(), written.end(), [](const Written& w) {
+        return w.separator.find('/') != std::string_view::npos;
+    });
+    if (kinds.order && !slashed && written.size() > 1) {
+        std::stable_sort(written.begin(), written.end(),
+                         [&](const Written& a, const Written& b) { return lowerOf(a) < lowerOf(b); });
+        for (Written& w : written) w.separator = " ";
+    }
+
+    // On an HTML element the self-closing flag is ignored: a void element
+    // acknowledges it, any other is a parse error that changes nothing
+    // (13.2.6.4.7; 13.2.5.40). Only svg and math, foreign, honour it.
+    std::string_view end = StripAsciiWhitespace(closing);
+    if (kinds.slashes && !place.foreign && end == "/>") end = ">";
+
+    out += '<';
+    if (kinds.names)
+        for (const char c : name) out += AsciiLower(c);
+    else
+        out.append(name);
+    for (std::size_t k = 0; k < written.size(); ++k) {
+        const Written& w = written[k];
+        // Between attributes one space does what any run of whitespace does
+        // (13.2.5.32); a separator with a '/' in it stays as it was.
+        if (w.separator.find('/') != std::string_view::npos)
+            out.append(w.separator);
+        else if (!w.separator.empty() || k > 0)
+            out += ' ';
+        out.append(buffer, w.textBegin, w.textEnd - w.textBegin);
+        // An unquoted value runs to whitespace or '>': the next piece must
+        // start with one of them.
+        if (w.unquotedValue) {
+            const bool nextStartsClean = k + 1 < written.size()
+                                             ? written[k + 1].separator.find('/') == std::string_view::npos
+                                             : end == ">";
+            if (!nextStartsClean) out += ' ';
+        }
+    }
+    // The whitespace before '>' says nothing; before "/>" it keeps an
+    // unquoted value from taking the '/'.
+    if (end == ">") {
+        out += '>';
+    } else if (end == "/>") {
+        out += "/>";  // after an unquoted value the space was written above
+    } else {
+        out.append(closing);
+    }
+}
+
+} // namespace sveltra

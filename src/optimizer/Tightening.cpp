@@ -1,0 +1,239 @@
+#include "optimizer/Tightening.h"
+
+#include "optimizer/AsciiText.h"
+#include "optimizer/CharacterReferences.h"
+#include "optimizer/HtmlTokenizer.h"
+#include "optimizer/KeptRegions.h"
+#include "optimizer/OptionalEndTags.h"
+#include "optimizer/TagTightening.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace sveltra {
+namespace {
+
+class Walk {
+public:
+    Walk(std::string_view page, SavingKinds kinds, KeepSet keep)
+        : page_(page), kinds_(kinds), keep_(keep), utf8_(kinds.references && DeclaresUtf8(page))
+    {
+        out_.reserve(page.size());
+    }
+
+    std::string Run()
+    {
+        KeptRegionFinder regions(page_, keep_);
+        std::optional<KeptRegion> region = keep_.Empty() ? std::nullopt : regions.Next();
+        HtmlTokenizer tokens(page_);
+        for (HtmlToken token = tokens.Next(); token.kind != HtmlToken::Kind::End; token = tokens.Next()) {
+            if (token.begin < at_) continue;  // inside a region already written
+            while (region && region->end <= token.begin) region = regions.Next();
+            Text(token.begin);
+            if (region && region->begin <= token.begin) {
+                const KeptRegion kept = region.value();
+                region = regions.Next();
+                Region(token, kept);
+                continue;
+            }
+            Token(token);
+        }
+        // After the html (or body) end tag whitespace is put at the end of
+        // the body, where nothing draws it (13.2.6.4.19, 13.2.6.4.22).
+        if (kinds_.edges && lastWasPageEnd_ && at_ >= keptUntil_ && StripAsciiWhitespace(page_.substr(at_)).empty())
+            at_ = page_.size();
+        Text(page_.size());
+        // An end tag that went makes the one before it the last: </html>
+        // and </body> with nothing after them may go too, as at the end of
+        // the text (13.2.6.4.7, 13.2.6.4.19).
+        while (kinds_.endTags && !lastEnds_.empty() && lastEnds_.back() == out_.size() &&
+               !open_.InForeignContent() && at_ >= keptUntil_) {
+            const std::size_t from = out_.rfind("</", out_.size());
+            const std::string name = LowerTagName(std::string_view(out_).substr(from + 2, out_.size() - from - 3));
+            if (name != "html" && name != "body") break;
+            out_.resize(from);
+            lastEnds_.pop_back();
+        }
+        return std::move(out_);
+    }
+
+private:
+    // A kept region: its opening start tag's attributes may change, the rest
+    // stands as it is.
+    void Region(const HtmlToken& token, const KeptRegion& region)
+    {
+        beforeHead_ = beforeHead_ && token.kind == HtmlToken::Kind::Comment;
+        lastWasPageEnd_ = false;
+        std::size_t from = token.begin;
+        if (token.kind == HtmlToken::Kind::StartTag && token.end <= region.end) {
+            // An element whose whitespace is kept (pre, or one the page's
+            // styles make so): its markup goes on as elsewhere, since no
+            // saving writes or takes whitespace in text, but no end tag in
+            // it goes, so the region ends where it ended.
+            keptUntil_ = region.end;
+            Token(token);
+            return;
+        }
+        if (token.kind == HtmlToken::Kind::StartTag || token.kind == HtmlToken::Kind::RawElement) {
+            const std::size_t tagEnd = token.kind == HtmlToken::Kind::RawElement ? token.innerBegin : token.end;
+            if (tagEnd <= region.end) {
+                StartTag(page_.substr(token.begin, tagEnd - token.begin));
+                from = tagEnd;
+            }
+        }
+        out_.append(page_.substr(from, region.end - from));
+        at_ = region.end;
+    }
+
+    void Token(const HtmlToken& token)
+    {
+        const std::string_view bytes = page_.substr(token.begin, token.end - token.begin);
+        lastWasPageEnd_ = token.kind == HtmlToken::Kind::EndTag && (EqualsIgnoringCase(token.nameText, "html") ||
+                                                                    EqualsIgnoringCase(token.nameText, "body"));
+        // Only comments and the html start tag leave the tree construction
+        // before the head (13.2.6.4.1 to 13.2.6.4.3).
+        if (token.kind != HtmlToken::Kind::Comment &&
+            !(token.kind == HtmlToken::Kind::StartTag && EqualsIgnoringCase(token.nameText, "html")))
+            beforeHead_ = false;
+        switch (token.kind) {
+        case HtmlToken::Kind::StartTag: {
+            const std::string name = LowerTagName(token.nameText);
+            const bool bare = bytes.size() == name.size() + 2;  // "<head>", "<body>": no attributes
+            const bool omit = kinds_.startTags && bare && token.begin >= keptUntil_ &&
+                              open_.MayOmitStart(name, Next(token.end));
+            if (!omit) StartTag(bytes, name == "svg" || name == "math");
+            const std::size_t nameEnd = 1 + token.nameText.size();
+            const bool selfClosing = bytes.size() >= 2 && bytes[bytes.size() - 2] == '/' && nameEnd < bytes.size();
+            open_.Start(name, selfClosing);
+            break;
+        }
+        case HtmlToken::Kind::RawElement:
+            StartTag(page_.substr(token.begin, token.innerBegin - token.begin));
+            out_.append(page_.substr(token.innerBegin, token.end - token.innerBegin));
+            break;
+        case HtmlToken::Kind::EndTag: {
+            const std::string name = LowerTagName(token.nameText);
+            const bool mayOmit = kinds_.endTags && token.begin >= keptUntil_ && open_.MayOmitEnd(name, Next(token.end));
+            if (!mayOmit) {
+                EndTag(bytes, token.nameText);
+                if (name == "html" || name == "body") lastEnds_.push_back(out_.size());
+            }
+            open_.End(name);
+            break;
+        }
+        default:
+            out_.append(bytes);
+        }
+        at_ = token.end;
+    }
+
+    // The tag at `at`; the end of the text when only whitespace follows.
+    NextTag Next(std::size_t at) const
+    {
+        std::size_t rest = at;
+        while (rest < page_.size() && IsAsciiWhitespace(page_[rest])) ++rest;
+        if (rest == page_.size()) return ReadNextTag(page_, rest);
+        return ReadNextTag(page_, at);
+    }
+
+    // An end tag: spaces before its '>' and its name's case mean nothing
+    // (13.2.5.7 end tag open state); one with more in it stays as it is.
+    void EndTag(std::string_view tag, std::string_view name)
+    {
+        const std::string_view rest = tag.substr(std::min(tag.size(), 2 + name.size()));
+        if (!kinds_.names || StripAsciiWhitespace(rest) != ">") {
+            out_.append(tag);
+            return;
+        }
+        out_ += "</";
+        out_ += LowerTagName(name);
+        out_ += '>';
+    }
+
+    void StartTag(std::string_view tag, bool opensForeign = false)
+    {
+        AppendTightenedStartTag(out_, tag, kinds_, TagPlace{opensForeign || open_.InForeignContent(), utf8_});
+    }
+
+    // The bytes from at_ to `end`, which hold no token: text, and doctypes,
+    // processing instructions and bogus comments, which stay as they are.
+    void Text(std::size_t end)
+    {
+        while (at_ < end) {
+            std::size_t markup = at_;
+            for (;;) {
+                markup = page_.find('<', markup);
+                if (markup >= end) {
+                    markup = end;
+                    break;
+                }
+                const char next = markup + 1 < end ? page_[markup + 1] : '\0';
+                const char after = markup + 2 < end ? page_[markup + 2] : '\0';
+                const bool letter = (after >= 'a' && after <= 'z') || (after >= 'A' && after <= 'Z');
+                if (next == '!' || next == '?' || (next == '/' && !letter)) break;
+                ++markup;
+            }
+            const std::string_view text = page_.substr(at_, markup - at_);
+            // Before the head the tree construction drops whitespace
+            // (13.2.6.4.1 to 13.2.6.4.3).
+            const bool blank = StripAsciiWhitespace(text).empty();
+            sawText_ = sawText_ || !blank;
+            if (kinds_.edges && blank && beforeHead_ && !sawText_)
+                ;
+            else if (kinds_.references && !open_.InForeignContent())
+                AppendShortenedReferences(out_, text, ReferencePlace::Text, utf8_);
+            else
+                out_.append(text);
+            at_ = markup;
+            if (at_ < end) {
+                std::size_t close = page_.find('>', at_);
+                close = close == std::string_view::npos || close >= end ? end : close + 1;
+                Markup(page_.substr(at_, close - at_));
+                at_ = close;
+            }
+        }
+    }
+
+    // A doctype, processing instruction or bogus comment, as it is; but the
+    // word DOCTYPE and the doctype's name are read in any case and the name
+    // lowered (13.2.5.53 to 13.2.5.56), so they are written in lower case.
+    void Markup(std::string_view markup)
+    {
+        if (!kinds_.names || markup.size() < 10 || !EqualsIgnoringCase(markup.substr(2, 7), "doctype")) {
+            out_.append(markup);
+            return;
+        }
+        std::size_t nameEnd = 9;
+        while (nameEnd < markup.size() && IsAsciiWhitespace(markup[nameEnd])) ++nameEnd;
+        while (nameEnd < markup.size() && !IsAsciiWhitespace(markup[nameEnd]) && markup[nameEnd] != '>') ++nameEnd;
+        out_ += "<!";
+        for (const char c : markup.substr(2, nameEnd - 2)) out_ += AsciiLower(c);
+        out_.append(markup.substr(nameEnd));
+    }
+
+    std::string_view page_;
+    SavingKinds kinds_;
+    KeepSet keep_;
+    bool utf8_;
+    std::string out_;
+    std::size_t at_ = 0;
+    bool sawText_ = false;  // text that starts the body
+    bool beforeHead_ = true;
+    bool lastWasPageEnd_ = false;  // the last token was </html> or </body>
+    std::vector<std::size_t> lastEnds_;  // where each </html> and </body> written ends
+    std::size_t keptUntil_ = 0;  // the end of the whitespace-kept element the walk is in
+    OpenElements open_;
+};
+
+} // namespace
+
+std::string Tighten(std::string_view page, SavingKinds kinds, KeepSet keep)
+{
+    if (!kinds.Any()) return std::string(page);
+    std::string result = Walk(page, kinds, keep).Run();
+    if (result.size() > page.size()) return std::string(page);
+    return result;
+}
+
+} // namespace sveltra

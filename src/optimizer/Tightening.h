@@ -1,0 +1,21 @@
+#pragma once
+// The savings past the five actions (SavingKinds.h) on a page's bytes, in one
+// walk that sees tags, comments, raw text and text as a browser's tokenizer
+// does. Inside a kept region (KeptRegions.h) nothing changes but the
+// attributes of its opening start tag, which hold none of what it keeps.
+
+#include "optimizer/KeepSet.h"
+#include "optimizer/SavingKinds.h"
+
+#include <string>
+#include <string_view>
+
+namespace sveltra {
+
+// `page` with the kinds of `kinds` applied outside the regions of `keep`.
+// Never longer than `page`. Comments, doctypes, raw text (script, style,
+// title, textarea ...) and everything inside svg or math are left as they
+// are, but for the start tags. Linear in the page's size.
+std::string Tighten(std::string_view page, SavingKinds kinds, KeepSet keep);
+
+} // namespace sveltra
