@@ -119,7 +119,7 @@ TEST(CliProgram, UsageErrorsExitWithTwoAndTheSynopsis)
         {{"x.htm", "--mask"}, "sveltra-cli: option --mask needs a mask\n"},
         {{"--keep", "pre,pres", "x.htm"},
          "sveltra-cli: unknown region 'pres' in --keep (known: pre, textarea, script, style, conditional, ssi, "
-         "noindex, spacing, all; or none alone)\n"},
+         "noindex, spacing, all, none)\n"},
     };
     for (const auto& c : cases) {
         const Outcome r = RunCli(c.args);

@@ -94,9 +94,9 @@ TEST(ParseCommandLine, KeepListsInBothFormsAddUpAndReplaceKeepingAll)
     EXPECT_EQ(ParseCommandLine(Args{"a", "--keep"}).error, "option --keep needs a list of regions");
     EXPECT_EQ(ParseCommandLine(Args{"--keep=", "a"}).error, "option --keep needs a list of regions");
     EXPECT_EQ(ParseCommandLine(Args{"--keep", "pre,,ssi", "a"}).error,
-              "unknown region '' in --keep (known: pre, textarea, script, style, conditional, ssi, noindex, spacing, all; or none alone)");
+              "unknown region '' in --keep (known: pre, textarea, script, style, conditional, ssi, noindex, spacing, all, none)");
     EXPECT_EQ(ParseCommandLine(Args{"--keep=pre,Script", "a"}).error,
-              "unknown region 'Script' in --keep (known: pre, textarea, script, style, conditional, ssi, noindex, spacing, all; or none alone)");
+              "unknown region 'Script' in --keep (known: pre, textarea, script, style, conditional, ssi, noindex, spacing, all, none)");
 }
 
 TEST(ParseCommandLine, BestTakesEverySavingAllActionsAndKeepsAllButConditionalComments)

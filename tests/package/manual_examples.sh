@@ -57,6 +57,12 @@ while IFS=$'\t' read -r command says; do
             [ "$status" = 0 ] || fail "$command: exit status $status"
             [ -s small.htm ] && [ "$(wc -c < small.htm)" -lt "$(wc -c < page.htm)" ] \
                 || fail "$command: small.htm is not smaller than page.htm" ;;
+        *"-r site"*)
+            # A folder and its sub-folders optimized in place.
+            [ "$status" = 0 ] || fail "$command: exit status $status"
+            for f in site/a.htm site/sub/b.htm; do
+                [ "$(wc -c < "$f")" -lt "$(printf "$page_text" | wc -c)" ] || fail "$command: $f is unchanged"
+            done ;;
         *)
             # One page optimized in place.
             [ "$status" = 0 ] || fail "$command: exit status $status"
