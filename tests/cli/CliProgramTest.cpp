@@ -908,6 +908,17 @@ std::string BytesAt(const std::string& path, std::size_t offset, std::size_t siz
     return bytes;
 }
 
+// Whether files in `dir` may carry extended attributes of the user's, as the
+// mark of a rewrite in place is.
+bool KeepsMarks(const std::string& dir)
+{
+    const std::string probe = dir + "/.marks-probe";
+    test::WriteFileBytes(probe, "");
+    const bool kept = ::setxattr(probe.c_str(), "user.sveltra.probe", "1", 1, 0) == 0;
+    ::unlink(probe.c_str());
+    return kept;
+}
+
 // Whether the file carries the mark of a rewrite in place.
 bool Marked(const std::string& path)
 {
@@ -941,6 +952,7 @@ TEST(CliProgram, KilledRewriteInPlaceIsRestoredByTheNextRunThatTouchesIt)
         SCOPED_TRACE(closedFolder ? "a file in a closed folder, run by another user" : "a hard-linked file");
         if (closedFolder && ::geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
         TempTree t;
+        if (!KeepsMarks(t.root())) GTEST_SKIP() << "no extended attributes here for the mark";
         ASSERT_EQ(::chmod(t.root().c_str(), 0755), 0);
         std::vector<std::string> asUser;
         std::string program = SVELTRA_CLI_PATH;
@@ -1264,6 +1276,7 @@ TEST(JournalProof, HalfWrittenFileIsKnownWhateverTheTemporaryFolder)
     for (const std::string laterTmp : {"other", ""}) {
         SCOPED_TRACE(laterTmp.empty() ? "the next run has no TMPDIR" : "the next run has another TMPDIR");
         TempTree t;
+        if (!KeepsMarks(t.root())) GTEST_SKIP() << "no extended attributes here for the mark";
         ASSERT_EQ(::chmod(t.root().c_str(), 0755), 0);
         for (const char* tmp : {"tmp", "other"}) {
             t.folder(tmp);
