@@ -207,8 +207,8 @@ void ListTempJournals(Round& round)
 
 // Settles one journal found in `journalFolder` (at `journalFolderPath`) for a
 // file of `folder`; `entries` lists `folder`, to find a file renamed since.
-// `expected`: the file the journal's name says, when it was found by it.
-void Settle(Round& round, os::HandleRef journalFolder, const std::string& journalFolderPath,
+// What became of it.
+Verdict Settle(Round& round, os::HandleRef journalFolder, const std::string& journalFolderPath,
             const std::string& journalName, const OpenFolder& folder, const std::vector<os::FolderEntry>& entries,
             std::vector<Note>& notes)
 {
@@ -247,6 +247,7 @@ void Settle(Round& round, os::HandleRef journalFolder, const std::string& journa
     case Verdict::Missing:
     case Verdict::InUse: break;
     }
+    return judged.verdict;
 }
 
 // An old file a replacement moved aside, left by a run killed before the new
@@ -281,16 +282,20 @@ void Tell(Round& round, const std::vector<Note>& notes)
 }
 
 // The temporary-folder journals named for `id`, each looked at once per round.
-void SettleFromTemp(Round& round, Identity id, const OpenFolder& folder, const std::vector<os::FolderEntry>& entries,
+// True when one of them was put back.
+bool SettleFromTemp(Round& round, Identity id, const OpenFolder& folder, const std::vector<os::FolderEntry>& entries,
                     std::vector<Note>& notes)
 {
     const auto [first, last] = round.tempJournals.equal_range(id);
-    if (first == last) return;
+    if (first == last) return false;
     const std::string tempPath = os::TemporaryFolderPath();
     const os::Result<os::Handle> temp = os::OpenFolder(tempPath);
+    bool restored = false;
     if (temp)
-        for (auto it = first; it != last; ++it) Settle(round, *temp, tempPath, it->second, folder, entries, notes);
+        for (auto it = first; it != last; ++it)
+            restored |= Settle(round, *temp, tempPath, it->second, folder, entries, notes) == Verdict::Restored;
     round.tempJournals.erase(id);
+    return restored;
 }
 
 } // namespace
@@ -374,17 +379,19 @@ bool MendOpenedFile(const OpenFolder& folder, const std::string& name, const std
     const os::Result<std::string> text = os::ReadMark(file);
     const std::optional<RewriteMark> mark = text ? ParseMark(*text) : std::nullopt;
     if (!mark) {
-        // Unmarked: no journal of a marking run belongs to it, yet one made
-        // where the file system keeps no marks may lie in the temporary
-        // folder. (A mark that does not read as ours was not set by a run.)
+        // Unmarked: not half written. A journal named for it in the temporary
+        // folder that the folder's mending did not meet (the file came
+        // since) is settled now: stale, it goes; not ours, it is passed over.
+        // (A mark that does not read as ours was not set by a run.)
         ListTempJournals(round);
         if (!round.tempJournals.contains(id)) return false;
         const os::Result<std::vector<os::FolderEntry>> entries = os::ListFolder(folder.handle);
-        SettleFromTemp(round, id, folder, entries ? *entries : std::vector<os::FolderEntry>{}, notes);
+        const bool restored =
+            SettleFromTemp(round, id, folder, entries ? *entries : std::vector<os::FolderEntry>{}, notes);
         if (const auto it = round.unrestored.find(id); it != round.unrestored.end())
             throw EFNotRestoredError(it->second.first, it->second.second); // told by the error alone
         Tell(round, notes);
-        return std::any_of(notes.begin(), notes.end(), [](const Note& n) { return n.copy.empty() && n.passedOver.empty(); });
+        return restored;
     }
 
     // Half written: the mark says where its journal is.

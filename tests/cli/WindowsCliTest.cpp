@@ -73,9 +73,10 @@ HANDLE InheritedFile(const std::wstring& path, bool write)
 }
 
 // Starts `command` with the given standard handles (inherited) in `folder`
-// (the test's own when empty) and waits for it; its exit status.
+// (the test's own when empty) and waits for it; its exit status, and its
+// process id in `pid` when given.
 DWORD RunProcess(std::wstring command, HANDLE in, HANDLE out, HANDLE err, const std::string& folder = "",
-                 DWORD flags = CREATE_NO_WINDOW)
+                 DWORD flags = CREATE_NO_WINDOW, DWORD* pid = nullptr)
 {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -92,6 +93,7 @@ DWORD RunProcess(std::wstring command, HANDLE in, HANDLE out, HANDLE err, const 
         ::GetExitCodeProcess(child.hProcess, &status);
         ::CloseHandle(child.hThread);
         ::CloseHandle(child.hProcess);
+        if (pid != nullptr) *pid = child.dwProcessId;
     } else {
         ADD_FAILURE() << "cannot start " << os::Utf8FromWide(command) << ": " << ::GetLastError();
     }
@@ -307,16 +309,11 @@ TEST(WindowsCli, InterruptedRewriteInPlaceIsPutBackWhereTheFileCanBeProven)
 TEST(WindowsCli, SaveKilledAroundItsMoveAsideIsOldOrNewAfterTheNextRun)
 {
     // A process that has ended: its id is free.
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION child{};
-    std::wstring command = Quoted(os::WideFromUtf8(SVELTRA_CLI_PATH)) + L" --version";
-    ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
-                                 &startup, &child));
-    ::WaitForSingleObject(child.hProcess, INFINITE);
-    ::CloseHandle(child.hThread);
-    ::CloseHandle(child.hProcess);
-    const std::string gone = std::to_string(child.dwProcessId);
+    DWORD ended = 0;
+    ASSERT_EQ(RunProcess(Quoted(os::WideFromUtf8(SVELTRA_CLI_PATH)) + L" --version", nullptr, nullptr, nullptr, "",
+                         CREATE_NO_WINDOW, &ended),
+              0u);
+    const std::string gone = std::to_string(ended);
 
     const std::string old = "  old    text  \n", fresh = "new text\n";
     const struct {
