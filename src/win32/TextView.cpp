@@ -1,9 +1,14 @@
 #include "win32/TextView.h"
 
+#include "viewer/LineBreakRules.h"
+#include "win32/GdiTextMeasure.h"
+
 #include <windowsx.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <cmath>
 #include <utility>
 
 namespace sveltra::win32 {
@@ -13,11 +18,13 @@ namespace {
 constexpr wchar_t kClassName[] = L"SveltraTextView";
 constexpr UINT_PTR kCountTimer = 1;
 // The first slice of a count runs at once, so that a text of ordinary size
-// shows its figures without waiting; larger ones go on between messages.
+// shows its figures without waiting; a larger one goes on between messages.
 constexpr auto kFirstSlice = std::chrono::milliseconds(60);
 constexpr auto kSlice = std::chrono::milliseconds(25);
 constexpr int kTopPadding = 1;
 constexpr int kWheelRows = 3;
+// Pieces whose display lines are kept for drawing; more are forgotten.
+constexpr std::size_t kKeptPieces = 4096;
 
 struct CreateArgs {
     HFONT font;
@@ -26,7 +33,10 @@ struct CreateArgs {
 
 bool Down(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
-bool IsWordChar(char16_t c) { return c == u'_' || IsCharAlphaNumericW(wchar_t(c)); }
+bool AllKnown(std::u16string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char16_t c) { return KnownToLineBreaker(c); });
+}
 
 } // namespace
 
@@ -58,6 +68,8 @@ TextView::TextView(HWND window, HFONT font, COLORREF background)
     MeasureFont();
 }
 
+TextView::~TextView() { StopCounting(); }
+
 LRESULT CALLBACK TextView::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) {
@@ -78,35 +90,38 @@ LRESULT CALLBACK TextView::Procedure(HWND window, UINT message, WPARAM wParam, L
 
 void TextView::MeasureFont()
 {
+    StopCounting();
     const HDC dc = GetDC(window_);
     const HGDIOBJ old = SelectObject(dc, font_);
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
-    lineHeight_ = std::max<int>(1, metrics.tmHeight + metrics.tmExternalLeading);
-    ascent_ = metrics.tmAscent;
-    // Every code's advance at once: drawing places each character by these
-    // same figures, so what is measured is what is drawn.
-    advances_.assign(0x10000, 0);
-    if (!GetCharWidth32W(dc, 0, 0xFFFF, advances_.data())) {
-        for (UINT c = 0; c <= 0xFFFF; ++c) {
-            SIZE size{};
-            const wchar_t one = wchar_t(c);
-            GetTextExtentPoint32W(dc, &one, 1, &size);
-            advances_[c] = size.cx;
-        }
-    }
     SelectObject(dc, old);
+    lineHeight_ = std::max<int>(1, metrics.tmHeight + metrics.tmExternalLeading);
+    auto measure = std::make_unique<GdiTextMeasure>(dc, font_);
     ReleaseDC(window_, dc);
-    layout_.SetAdvances(&advances_, 8 * std::max<int>(1, metrics.tmAveCharWidth));
+    measure_ = measure.get();
+    wrapMap_.setMeasure(std::move(measure), lineHeight_);
+    breaker_ = std::make_unique<WrapBreaker>(measure_->Glyphs());
+    pieceRows_.clear();
+    pieceX_.clear();
+    widest_ = std::int64_t(wrapMap_.estimateWidth(lines_.lineText(lines_.longestLine())));
 }
+
+// ---- Text and wrapping ----
 
 void TextView::SetText(std::u16string text)
 {
-    layout_.SetText(std::move(text));
+    // The map's workers read the text until they are stopped.
+    StopCounting();
+    lines_.setText(std::move(text));
+    wrapMap_.forgetText();
+    pieceRows_.clear();
+    pieceX_.clear();
+    widest_ = std::int64_t(wrapMap_.estimateWidth(lines_.lineText(lines_.longestLine())));
     topLine_ = topSub_ = 0;
     scrollX_ = 0;
-    caret_ = anchor_ = 0;
-    keptX_ = -1;
+    caret_.moveTo(0, false);
+    caret_.forgetX();
     Relayout();
     InvalidateRect(window_, nullptr, FALSE);
     ShowCaret();
@@ -116,14 +131,14 @@ void TextView::SetWordWrap(bool on)
 {
     if (on == wrap_)
         return;
-    // The line at the top stays at the top.
-    const TextViewLayout::Row top = layout_.RowAt(topLine_, topSub_);
+    // The text at the top stays at the top.
+    const TextPosition top = RowAt(topLine_, topSub_).start;
     wrap_ = on;
     scrollX_ = 0;
     if (!wrap_)
-        layout_.SetWrapWidth(-1);
+        StopCounting();
     Relayout();
-    const TextViewLayout::Row kept = layout_.RowOf(top.start);
+    const Row kept = RowOf(top);
     topLine_ = kept.line;
     topSub_ = kept.sub;
     UpdateScrollBars();
@@ -133,19 +148,74 @@ void TextView::SetWordWrap(bool on)
 
 std::size_t TextView::DisplayLineCount()
 {
-    while (!layout_.CountUntil(std::chrono::steady_clock::time_point::max())) {
-    }
-    return layout_.RowCount();
+    if (!wrap_)
+        return LineCount();
+    Count(true);
+    return std::size_t(wrapMap_.rowCount());
 }
 
-int TextView::VisibleRows() const
+double TextView::WrapWidth() const
 {
     RECT client;
     GetClientRect(window_, &client);
-    return std::max(1, int(client.bottom - kTopPadding) / lineHeight_);
+    return std::max(1, int(client.right) - 2 * kMargin);
 }
 
-std::int64_t TextView::WrapWidthFor(int clientWidth) const { return std::max(1, clientWidth - 2 * kMargin); }
+bool TextView::MapValid() const { return !wrapMap_.counting() && wrapMap_.countedFor(WrapWidth()); }
+
+void TextView::Count(bool wait)
+{
+    const double width = WrapWidth();
+    if (MapValid())
+        return;
+    if (!wrapMap_.counting() || wrapMap_.countingWidth() != width) {
+        wrapMap_.stopCounting();
+        wrapMap_.startCounting(width);
+    }
+    const auto deadline = wait ? std::chrono::steady_clock::time_point::max()
+                               : std::chrono::steady_clock::now() + kFirstSlice;
+    if (wrapMap_.countUntil(deadline)) {
+        wrapMap_.finishCounting();
+        if (timer_) {
+            KillTimer(window_, kCountTimer);
+            timer_ = false;
+        }
+        return;
+    }
+    if (!timer_) {
+        timer_ = true;
+        SetTimer(window_, kCountTimer, 0, nullptr);
+    }
+}
+
+void TextView::CountSlice()
+{
+    if (!wrapMap_.counting()) {
+        KillTimer(window_, kCountTimer);
+        timer_ = false;
+        return;
+    }
+    if (!wrapMap_.countUntil(std::chrono::steady_clock::now() + kSlice))
+        return;
+    wrapMap_.finishCounting();
+    KillTimer(window_, kCountTimer);
+    timer_ = false;
+    // The vertical bar now goes by display lines, not text lines.
+    Relayout();
+    InvalidateRect(window_, nullptr, FALSE);
+    ShowCaret();
+    if (DisplayLinesCounted && MapValid())
+        DisplayLinesCounted();
+}
+
+void TextView::StopCounting()
+{
+    wrapMap_.stopCounting();
+    if (timer_) {
+        KillTimer(window_, kCountTimer);
+        timer_ = false;
+    }
+}
 
 void TextView::Relayout()
 {
@@ -160,68 +230,234 @@ void TextView::Relayout()
     inside = true;
     do {
         again = false;
-        // A text with more lines than the window shows needs the vertical bar
-        // whatever the width: it is put up before the width is taken.
+        // A text with more lines than the window shows needs the vertical
+        // bar whatever the width: it is put up before the width is taken.
         UpdateScrollBars();
         if (wrap_) {
-            RECT client;
-            GetClientRect(window_, &client);
-            layout_.SetWrapWidth(WrapWidthFor(client.right));
-            StartCounting();
+            if (rowsWidth_ != WrapWidth()) {
+                pieceRows_.clear();
+                rowsWidth_ = WrapWidth();
+            }
+            Count(false);
         }
-        topLine_ = std::min(topLine_, layout_.LineCount() - 1);
-        topSub_ = std::min(topSub_, layout_.RowsOf(topLine_) - 1);
+        topLine_ = std::min(topLine_, lines_.lineCount() - 1);
+        topSub_ = std::min(topSub_, RowsOf(topLine_) - 1);
         UpdateScrollBars();
     } while (again);
     inside = false;
 }
 
-void TextView::StartCounting()
+// ---- Display lines ----
+
+std::int64_t TextView::Extend(std::int64_t x, TextPosition start, TextPosition end) const
 {
-    if (layout_.Counted()) {
-        if (counting_) {
-            KillTimer(window_, kCountTimer);
-            counting_ = false;
-        }
-        return;
-    }
-    if (layout_.CountUntil(std::chrono::steady_clock::now() + kFirstSlice))
-        return;
-    if (!counting_) {
-        counting_ = true;
-        SetTimer(window_, kCountTimer, 0, nullptr);
-    }
+    const char16_t* chars = lines_.chars();
+    const int tabStop = measure_->TabStop();
+    for (TextPosition i = start; i < end; ++i)
+        x = chars[i] == u'\t' ? (x / tabStop + 1) * tabStop : x + measure_->AdvanceOf(chars[i]);
+    return x;
 }
 
-void TextView::CountSlice()
+const std::vector<TextPosition>& TextView::PieceRows(const TextLines::Piece& piece)
 {
-    if (!layout_.CountUntil(std::chrono::steady_clock::now() + kSlice))
-        return;
-    KillTimer(window_, kCountTimer);
-    counting_ = false;
-    // The vertical bar now shows the display lines, not the text lines.
-    Relayout();
-    InvalidateRect(window_, nullptr, FALSE);
-    ShowCaret();
-    if (DisplayLinesCounted && layout_.Counted())
-        DisplayLinesCounted();
+    if (pieceRows_.size() > kKeptPieces)
+        pieceRows_.clear();
+    const auto [it, added] = pieceRows_.try_emplace(piece.start);
+    if (added) {
+        // Broken as the count breaks it: by the shared line breaker where it
+        // knows every character, else by this font's own layout.
+        const std::u16string_view text = lines_.span(piece.start, piece.end);
+        std::vector<TextPosition>& rows = it->second;
+        if (AllKnown(text)) {
+            std::vector<std::size_t> starts;
+            breaker_->Rows(text.data(), text.size(), std::int64_t(std::llround(WrapWidth() * 64)), &starts);
+            for (const std::size_t start : starts)
+                rows.push_back(piece.start + TextPosition(start));
+        } else {
+            rows = measure_->RowStarts(text, WrapWidth());
+            for (TextPosition& start : rows)
+                start += piece.start;
+        }
+        if (rows.empty())
+            rows.push_back(piece.start);
+    }
+    return it->second;
+}
+
+TextPosition TextView::RowsOf(TextPosition line)
+{
+    if (!wrap_)
+        return 1;
+    if (MapValid())
+        return wrapMap_.rowsOfLine(line);
+    const TextPosition start = lines_.lineStart(line);
+    const TextPosition end = lines_.lineEnd(line);
+    if (end - start <= TextLines::kPieceChars && Extend(0, start, end) <= std::int64_t(WrapWidth()))
+        return 1;
+    TextPosition rows = 0;
+    for (TextPosition i = 0, count = lines_.pieceCount(line); i < count; ++i)
+        rows += TextPosition(PieceRows(lines_.pieceAt(line, i)).size());
+    return rows;
+}
+
+TextView::Row TextView::RowAt(TextPosition line, TextPosition sub)
+{
+    if (RowsOf(line) == 1)
+        return {line, 0, lines_.lineStart(line), lines_.lineEnd(line)};
+    sub = std::clamp<TextPosition>(sub, 0, RowsOf(line) - 1);
+    TextPosition index = 0;
+    TextPosition within = sub;
+    const TextPosition count = lines_.pieceCount(line);
+    for (;; ++index) {
+        const TextPosition rows = MapValid() ? wrapMap_.rowsOfPiece(line, index)
+                                             : TextPosition(PieceRows(lines_.pieceAt(line, index)).size());
+        if (within < rows || index + 1 == count)
+            break;
+        within -= rows;
+    }
+    const TextLines::Piece piece = lines_.pieceAt(line, index);
+    const std::vector<TextPosition>& rows = PieceRows(piece);
+    within = std::min<TextPosition>(within, TextPosition(rows.size()) - 1);
+    const TextPosition end = std::size_t(within) + 1 < rows.size() ? rows[std::size_t(within) + 1] : piece.end;
+    return {line, sub, rows[std::size_t(within)], end};
+}
+
+TextView::Row TextView::RowOf(TextPosition position)
+{
+    const TextPosition line = lines_.lineOf(position);
+    if (RowsOf(line) == 1)
+        return RowAt(line, 0);
+    const TextLines::Piece piece = lines_.pieceOf(line, position);
+    TextPosition before = 0;
+    if (MapValid()) {
+        before = wrapMap_.rowsBeforePiece(line, piece.index);
+    } else {
+        for (TextPosition i = 0; i < piece.index; ++i)
+            before += TextPosition(PieceRows(lines_.pieceAt(line, i)).size());
+    }
+    const std::vector<TextPosition>& rows = PieceRows(piece);
+    const auto within = std::upper_bound(rows.begin(), rows.end(), position) - rows.begin() - 1;
+    return RowAt(line, before + std::max<TextPosition>(0, within));
+}
+
+TextView::Row TextView::RowBelow(const Row& from, std::int64_t steps)
+{
+    if (!wrap_ || MapValid()) {
+        const TextPosition rows = wrap_ ? wrapMap_.rowCount() : lines_.lineCount();
+        const TextPosition first = wrap_ ? wrapMap_.firstRow(from.line) : from.line;
+        const TextPosition row = std::clamp<TextPosition>(first + from.sub + steps, 0, rows - 1);
+        const TextPosition line = wrap_ ? wrapMap_.lineOfRow(row) : row;
+        return RowAt(line, row - (wrap_ ? wrapMap_.firstRow(line) : line));
+    }
+    // Still counting: step line by line, laying out only the lines passed.
+    TextPosition line = from.line;
+    std::int64_t sub = from.sub + steps;
+    while (sub < 0 && line > 0) {
+        --line;
+        sub += RowsOf(line);
+    }
+    while (sub >= RowsOf(line) && line + 1 < lines_.lineCount()) {
+        sub -= RowsOf(line);
+        ++line;
+    }
+    return RowAt(line, std::clamp<TextPosition>(sub, 0, RowsOf(line) - 1));
+}
+
+const std::vector<std::int64_t>& TextView::PieceX(TextPosition line)
+{
+    const auto [it, added] = pieceX_.try_emplace(line);
+    if (added) {
+        std::int64_t x = 0;
+        for (TextPosition i = 0, count = lines_.pieceCount(line); i < count; ++i) {
+            const TextLines::Piece piece = lines_.pieceAt(line, i);
+            it->second.push_back(x);
+            x = Extend(x, piece.start, piece.end);
+        }
+    }
+    return it->second;
+}
+
+std::int64_t TextView::XInLine(TextPosition line, TextPosition position)
+{
+    const TextLines::Piece piece = lines_.pieceOf(line, position);
+    const std::int64_t x = piece.index == 0 ? 0 : PieceX(line)[std::size_t(piece.index)];
+    return Extend(x, piece.start, position);
+}
+
+TextPosition TextView::PositionInLine(TextPosition line, std::int64_t target)
+{
+    TextPosition index = 0;
+    std::int64_t x = 0;
+    if (lines_.pieceCount(line) > 1) {
+        const std::vector<std::int64_t>& xs = PieceX(line);
+        index = std::upper_bound(xs.begin(), xs.end(), target) - xs.begin() - 1;
+        index = std::max<TextPosition>(0, index);
+        x = xs[std::size_t(index)];
+    }
+    const TextLines::Piece piece = lines_.pieceAt(line, index);
+    const char16_t* chars = lines_.chars();
+    const int tabStop = measure_->TabStop();
+    for (TextPosition i = piece.start; i < piece.end; ++i) {
+        const std::int64_t next = chars[i] == u'\t' ? (x / tabStop + 1) * tabStop : x + measure_->AdvanceOf(chars[i]);
+        if (target < (x + next + 1) / 2)
+            return i;
+        x = next;
+    }
+    return piece.end;
+}
+
+std::int64_t TextView::XInRow(const Row& row, TextPosition position)
+{
+    return wrap_ ? Extend(0, row.start, position) : XInLine(row.line, position);
+}
+
+TextPosition TextView::PositionInRow(const Row& row, std::int64_t x)
+{
+    if (!wrap_)
+        return PositionInLine(row.line, x);
+    const char16_t* chars = lines_.chars();
+    const int tabStop = measure_->TabStop();
+    std::int64_t at = 0;
+    TextPosition position = row.end;
+    for (TextPosition i = row.start; i < row.end; ++i) {
+        const std::int64_t next = chars[i] == u'\t' ? (at / tabStop + 1) * tabStop : at + measure_->AdvanceOf(chars[i]);
+        if (x < (at + next + 1) / 2) {
+            position = i;
+            break;
+        }
+        at = next;
+    }
+    // The end of a display line that wraps is where the next one starts.
+    const bool wraps = row.end < lines_.lineEnd(row.line);
+    return wraps && position == row.end && position > row.start ? position - 1 : position;
+}
+
+// ---- Scrolling ----
+
+int TextView::VisibleRows() const
+{
+    RECT client;
+    GetClientRect(window_, &client);
+    return std::max(1, int(client.bottom - kTopPadding) / lineHeight_);
 }
 
 std::size_t TextView::TopRow() const
 {
-    return layout_.Counted() ? layout_.FirstRow(topLine_) + topSub_ : topLine_;
+    if (wrap_ && MapValid())
+        return std::size_t(wrapMap_.firstRow(topLine_) + topSub_);
+    return std::size_t(topLine_);
 }
 
 void TextView::UpdateScrollBars()
 {
     RECT client;
     GetClientRect(window_, &client);
-    const std::size_t rows = layout_.Counted() ? layout_.RowCount() : layout_.LineCount();
+    // While the count goes on, the bar goes by text lines.
+    const TextPosition rows = wrap_ && MapValid() ? wrapMap_.rowCount() : lines_.lineCount();
     SCROLLINFO vertical{};
     vertical.cbSize = sizeof vertical;
     vertical.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-    vertical.nMin = 0;
-    vertical.nMax = int(std::min<std::size_t>(rows, INT_MAX) - 1);
+    vertical.nMax = int(std::min<TextPosition>(rows, INT_MAX) - 1);
     vertical.nPage = UINT(VisibleRows());
     vertical.nPos = int(std::min<std::size_t>(TopRow(), INT_MAX));
     SetScrollInfo(window_, SB_VERT, &vertical, TRUE);
@@ -229,7 +465,7 @@ void TextView::UpdateScrollBars()
     SCROLLINFO horizontal{};
     horizontal.cbSize = sizeof horizontal;
     horizontal.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-    const std::int64_t textWidth = wrap_ ? 0 : layout_.WidestLine() + 2 * kMargin;
+    const std::int64_t textWidth = wrap_ ? 0 : widest_ + 2 * kMargin;
     horizontal.nMax = int(std::min<std::int64_t>(textWidth, INT_MAX) - 1);
     horizontal.nPage = UINT(std::max<LONG>(client.right, 0));
     scrollX_ = int(std::clamp<std::int64_t>(scrollX_, 0, std::max<std::int64_t>(0, textWidth - client.right)));
@@ -237,38 +473,15 @@ void TextView::UpdateScrollBars()
     SetScrollInfo(window_, SB_HORZ, &horizontal, TRUE);
 }
 
-TextViewLayout::Row TextView::RowBelow(const TextViewLayout::Row& from, std::int64_t steps)
-{
-    if (layout_.Counted()) {
-        const std::int64_t last = std::int64_t(layout_.RowCount()) - 1;
-        const std::int64_t row =
-            std::clamp<std::int64_t>(std::int64_t(layout_.FirstRow(from.line) + from.sub) + steps, 0, last);
-        const std::size_t line = layout_.LineOfRow(std::size_t(row));
-        return layout_.RowAt(line, std::size_t(row) - layout_.FirstRow(line));
-    }
-    // Still counting: step line by line, laying out only the lines passed.
-    std::size_t line = from.line;
-    std::int64_t sub = std::int64_t(from.sub) + steps;
-    while (sub < 0 && line > 0) {
-        --line;
-        sub += std::int64_t(layout_.RowsOf(line));
-    }
-    while (sub >= std::int64_t(layout_.RowsOf(line)) && line + 1 < layout_.LineCount()) {
-        sub -= std::int64_t(layout_.RowsOf(line));
-        ++line;
-    }
-    return layout_.RowAt(line, std::size_t(std::clamp<std::int64_t>(sub, 0, std::int64_t(layout_.RowsOf(line)) - 1)));
-}
-
 void TextView::ScrollToRow(std::int64_t row)
 {
-    if (layout_.Counted()) {
-        const std::int64_t last = std::max<std::int64_t>(0, std::int64_t(layout_.RowCount()) - VisibleRows());
-        row = std::clamp<std::int64_t>(row, 0, last);
-        topLine_ = layout_.LineOfRow(std::size_t(row));
-        topSub_ = std::size_t(row) - layout_.FirstRow(topLine_);
+    if (!wrap_ || MapValid()) {
+        const TextPosition rows = wrap_ ? wrapMap_.rowCount() : lines_.lineCount();
+        row = std::clamp<std::int64_t>(row, 0, std::max<std::int64_t>(0, rows - VisibleRows()));
+        topLine_ = wrap_ ? wrapMap_.lineOfRow(row) : row;
+        topSub_ = wrap_ ? row - wrapMap_.firstRow(topLine_) : 0;
     } else {
-        topLine_ = std::size_t(std::clamp<std::int64_t>(row, 0, std::int64_t(layout_.LineCount()) - 1));
+        topLine_ = std::clamp<std::int64_t>(row, 0, lines_.lineCount() - 1);
         topSub_ = 0;
     }
     UpdateScrollBars();
@@ -278,11 +491,11 @@ void TextView::ScrollToRow(std::int64_t row)
 
 void TextView::ScrollRows(std::int64_t rows)
 {
-    if (layout_.Counted()) {
+    if (!wrap_ || MapValid()) {
         ScrollToRow(std::int64_t(TopRow()) + rows);
         return;
     }
-    const TextViewLayout::Row top = RowBelow(layout_.RowAt(topLine_, topSub_), rows);
+    const Row top = RowBelow(RowAt(topLine_, topSub_), rows);
     topLine_ = top.line;
     topSub_ = top.sub;
     UpdateScrollBars();
@@ -298,96 +511,96 @@ void TextView::ScrollXTo(int x)
     ShowCaret();
 }
 
+// ---- Caret and selection ----
+
 void TextView::SetCaret(std::size_t position, bool keepAnchor)
 {
-    caret_ = std::min(position, layout_.Text().size());
-    if (!keepAnchor)
-        anchor_ = caret_;
+    caret_.forgetX();
+    MoveCaret(TextPosition(std::min(position, Text().size())), keepAnchor);
+}
+
+void TextView::MoveCaret(TextPosition position, bool keepAnchor)
+{
+    caret_.moveTo(position, keepAnchor);
     InvalidateRect(window_, nullptr, FALSE);
     ShowCaret();
 }
 
 void TextView::SelectAll()
 {
-    anchor_ = 0;
-    SetCaret(layout_.Text().size(), true);
+    caret_.selectAll();
+    InvalidateRect(window_, nullptr, FALSE);
+    ShowCaret();
 }
 
 std::u16string TextView::SelectedText() const
 {
-    const std::size_t start = std::min(anchor_, caret_);
-    const std::size_t end = std::max(anchor_, caret_);
-    std::u16string selected;
-    selected.reserve(end - start);
-    for (std::size_t i = start; i < end; ++i) {
-        const char16_t c = layout_.Text()[i];
+    const std::u16string selected = caret_.selectedText();
+    std::u16string withBreaks;
+    withBreaks.reserve(selected.size());
+    for (const char16_t c : selected) {
         if (c == u'\n')
-            selected += u'\r';
-        selected += c;
+            withBreaks += u'\r';
+        withBreaks += c;
     }
-    return selected;
+    return withBreaks;
 }
 
-POINT TextView::PointOf(std::size_t position)
+POINT TextView::PointOf(TextPosition position)
 {
-    const TextViewLayout::Row row = layout_.RowOf(position);
+    const Row row = RowOf(position);
     std::int64_t offset = -1;
-    if (layout_.Counted()) {
-        offset = std::int64_t(layout_.FirstRow(row.line) + row.sub) - std::int64_t(TopRow());
+    if (!wrap_ || MapValid()) {
+        const TextPosition index = wrap_ ? wrapMap_.firstRow(row.line) + row.sub : row.line;
+        offset = index - std::int64_t(TopRow());
     } else {
-        TextViewLayout::Row walk = layout_.RowAt(topLine_, topSub_);
+        Row walk = RowAt(topLine_, topSub_);
         for (int k = 0; k <= VisibleRows(); ++k) {
-            if (walk.line == row.line && walk.sub == row.sub) {
+            if (walk == row) {
                 offset = k;
                 break;
             }
-            const TextViewLayout::Row next = RowBelow(walk, 1);
-            if (next.line == walk.line && next.sub == walk.sub)
+            const Row next = RowBelow(walk, 1);
+            if (next == walk)
                 break;
             walk = next;
         }
         if (offset < 0)
             offset = row.line < topLine_ ? -1 : VisibleRows() + 1;
     }
-    const std::int64_t x = wrap_ ? kMargin + layout_.Extend(0, row.start, position)
-                                 : kMargin - scrollX_ + layout_.XInLine(row.line, position);
+    const std::int64_t x = kMargin - (wrap_ ? 0 : scrollX_) + XInRow(row, position);
     const std::int64_t y = kTopPadding + offset * lineHeight_;
     return {LONG(std::clamp<std::int64_t>(x, -32000, 32000)), LONG(std::clamp<std::int64_t>(y, -32000, 32000))};
 }
 
-std::size_t TextView::PositionAtPoint(POINT point)
+TextPosition TextView::PositionAtPoint(POINT point)
 {
     const std::int64_t steps = point.y < kTopPadding ? -1 : (point.y - kTopPadding) / lineHeight_;
-    const TextViewLayout::Row row = RowBelow(layout_.RowAt(topLine_, topSub_), steps);
-    if (!wrap_)
-        return layout_.PositionInLine(row.line, std::int64_t(point.x) - kMargin + scrollX_);
-    const std::size_t position = layout_.PositionAt(0, row.start, row.end, std::int64_t(point.x) - kMargin);
-    // The end of a display line that wraps is where the next one starts.
-    const bool wraps = row.sub + 1 < layout_.RowsOf(row.line);
-    return wraps && position == row.end && position > row.start ? position - 1 : position;
+    const Row row = RowBelow(RowAt(topLine_, topSub_), steps);
+    return PositionInRow(row, std::int64_t(point.x) - kMargin + (wrap_ ? 0 : scrollX_));
 }
 
 void TextView::ShowCaret()
 {
     if (!focused_)
         return;
-    const POINT at = PointOf(caret_);
+    const POINT at = PointOf(caret_.position());
     SetCaretPos(at.x, at.y);
 }
 
 void TextView::EnsureCaretVisible()
 {
-    const TextViewLayout::Row row = layout_.RowOf(caret_);
+    const Row row = RowOf(caret_.position());
     const int visible = VisibleRows();
-    if (layout_.Counted()) {
-        const std::int64_t index = std::int64_t(layout_.FirstRow(row.line) + row.sub);
+    if (!wrap_ || MapValid()) {
+        const std::int64_t index = wrap_ ? wrapMap_.firstRow(row.line) + row.sub : row.line;
         const std::int64_t top = std::int64_t(TopRow());
         if (index < top)
             ScrollToRow(index);
         else if (index >= top + visible)
             ScrollToRow(index - visible + 1);
     } else {
-        const POINT at = PointOf(caret_);
+        const POINT at = PointOf(caret_.position());
         if (at.y < kTopPadding || at.y + lineHeight_ > kTopPadding + visible * lineHeight_) {
             topLine_ = row.line;
             topSub_ = row.sub;
@@ -397,7 +610,7 @@ void TextView::EnsureCaretVisible()
     if (!wrap_) {
         RECT client;
         GetClientRect(window_, &client);
-        const std::int64_t x = layout_.XInLine(row.line, caret_);
+        const std::int64_t x = XInLine(row.line, caret_.position());
         const std::int64_t width = std::max<std::int64_t>(1, client.right - 2 * kMargin);
         if (x < scrollX_)
             ScrollXTo(int(std::min<std::int64_t>(x, INT_MAX)));
@@ -408,61 +621,26 @@ void TextView::EnsureCaretVisible()
     ShowCaret();
 }
 
-void TextView::Click(POINT point, bool extend)
-{
-    SetCaret(PositionAtPoint(point), extend);
-    keptX_ = -1;
-}
-
 bool TextView::Key(UINT key)
 {
     const bool ctrl = Down(VK_CONTROL);
     const bool shift = Down(VK_SHIFT);
-    const std::u16string& text = layout_.Text();
-    std::size_t to = caret_;
+    TextPosition to = caret_.position();
     bool vertical = false;
+    // Up and down keep the x the caret had before the first of them.
     const auto rowsAway = [&](std::int64_t rows) {
-        const TextViewLayout::Row here = layout_.RowOf(caret_);
-        const std::int64_t x = keptX_ >= 0 ? keptX_
-                               : wrap_     ? layout_.Extend(0, here.start, caret_)
-                                           : layout_.XInLine(here.line, caret_);
-        keptX_ = x;
+        const Row here = RowOf(caret_.position());
+        if (caret_.keptX() < 0)
+            caret_.keepX(double(XInRow(here, caret_.position())));
         vertical = true;
-        const TextViewLayout::Row there = RowBelow(here, rows);
-        if (!wrap_)
-            return layout_.PositionInLine(there.line, x);
-        const std::size_t position = layout_.PositionAt(0, there.start, there.end, x);
-        const bool wraps = there.sub + 1 < layout_.RowsOf(there.line);
-        return wraps && position == there.end && position > there.start ? position - 1 : position;
+        return PositionInRow(RowBelow(here, rows), std::int64_t(caret_.keptX()));
     };
     switch (key) {
     case VK_LEFT:
-        if (!shift && caret_ != anchor_) {
-            to = std::min(caret_, anchor_);
-        } else if (ctrl) {
-            while (to > 0 && !IsWordChar(text[to - 1]) && text[to - 1] != u'\n')
-                --to;
-            while (to > 0 && IsWordChar(text[to - 1]))
-                --to;
-            if (to == caret_ && to > 0)
-                --to;
-        } else if (to > 0) {
-            to -= (to >= 2 && text[to - 1] >= 0xDC00 && text[to - 1] <= 0xDFFF) ? 2 : 1;
-        }
+        to = ctrl ? caret_.wordStep(false, wrapMap_.measure()) : caret_.charStep(false, shift);
         break;
     case VK_RIGHT:
-        if (!shift && caret_ != anchor_) {
-            to = std::max(caret_, anchor_);
-        } else if (ctrl) {
-            while (to < text.size() && IsWordChar(text[to]))
-                ++to;
-            while (to < text.size() && !IsWordChar(text[to]) && text[to] != u'\n')
-                ++to;
-            if (to == caret_ && to < text.size())
-                ++to;
-        } else if (to < text.size()) {
-            to += (to + 1 < text.size() && text[to] >= 0xD800 && text[to] <= 0xDBFF) ? 2 : 1;
-        }
+        to = ctrl ? caret_.wordStep(true, wrapMap_.measure()) : caret_.charStep(true, shift);
         break;
     case VK_UP:
         to = rowsAway(-1);
@@ -477,14 +655,14 @@ bool TextView::Key(UINT key)
         to = rowsAway(VisibleRows());
         break;
     case VK_HOME:
-        to = ctrl ? 0 : layout_.RowOf(caret_).start;
+        to = ctrl ? 0 : RowOf(caret_.position()).start;
         break;
     case VK_END:
         if (ctrl) {
-            to = text.size();
+            to = lines_.size();
         } else {
-            const TextViewLayout::Row row = layout_.RowOf(caret_);
-            const bool wraps = row.sub + 1 < layout_.RowsOf(row.line);
+            const Row row = RowOf(caret_.position());
+            const bool wraps = row.end < lines_.lineEnd(row.line);
             to = wraps && row.end > row.start ? row.end - 1 : row.end;
         }
         break;
@@ -497,11 +675,13 @@ bool TextView::Key(UINT key)
         return false;
     }
     if (!vertical)
-        keptX_ = -1;
-    SetCaret(to, shift);
+        caret_.forgetX();
+    MoveCaret(to, shift);
     EnsureCaretVisible();
     return true;
 }
+
+// ---- Messages ----
 
 LRESULT TextView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -549,7 +729,7 @@ LRESULT TextView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         info.cbSize = sizeof info;
         info.fMask = SIF_ALL;
         GetScrollInfo(window_, SB_HORZ, &info);
-        const int step = std::max(1, advances_[u'x'] * 2);
+        const int step = std::max(1, measure_->AdvanceOf(u'x') * 2);
         switch (LOWORD(wParam)) {
         case SB_LINELEFT: ScrollXTo(scrollX_ - step); break;
         case SB_LINERIGHT: ScrollXTo(scrollX_ + step); break;
@@ -587,33 +767,25 @@ LRESULT TextView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         if (message == WM_KEYDOWN && Key(UINT(wParam)))
             return 0;
         break;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
+    case WM_LBUTTONDOWN: {
         SetFocus(window_);
-        const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        if (message == WM_LBUTTONDBLCLK) {
-            // The word under the pointer, or the character there.
-            const std::u16string& text = layout_.Text();
-            std::size_t start = PositionAtPoint(point);
-            std::size_t end = start;
-            while (end < text.size() && IsWordChar(text[end]))
-                ++end;
-            while (start > 0 && IsWordChar(text[start - 1]))
-                --start;
-            if (end == start && end < text.size() && text[end] != u'\n')
-                ++end;
-            SetCaret(start, false);
-            SetCaret(end, true);
-            return 0;
-        }
-        Click(point, (wParam & MK_SHIFT) != 0);
+        caret_.forgetX();
+        MoveCaret(PositionAtPoint({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}), (wParam & MK_SHIFT) != 0);
         selecting_ = true;
         SetCapture(window_);
         return 0;
     }
+    case WM_LBUTTONDBLCLK: {
+        SetFocus(window_);
+        const auto [from, to] = caret_.wordAround(PositionAtPoint({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}));
+        caret_.forgetX();
+        caret_.moveTo(from, false);
+        MoveCaret(to, true);
+        return 0;
+    }
     case WM_MOUSEMOVE:
         if (selecting_) {
-            SetCaret(PositionAtPoint({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}), true);
+            MoveCaret(PositionAtPoint({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}), true);
             EnsureCaretVisible();
         }
         return 0;
@@ -630,7 +802,7 @@ LRESULT TextView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         if (ContextMenu) {
             POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
             if (at.x == -1 && at.y == -1) { // from the keyboard: at the caret
-                at = PointOf(caret_);
+                at = PointOf(caret_.position());
                 ClientToScreen(window_, &at);
             }
             ContextMenu(at);

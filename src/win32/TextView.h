@@ -6,23 +6,33 @@
 // lines of the whole text are counted a slice at a time between the
 // window's messages, so a large text never stops the window answering.
 
-#include "win32/TextViewLayout.h"
+#include "viewer/CaretModel.h"
+#include "viewer/TextLines.h"
+#include "viewer/WrapMap.h"
 
 #include <windows.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace sveltra::win32 {
+
+class GdiTextMeasure;
 
 class TextView {
 public:
     // Space between the text and the edges of the window, in pixels; with
     // wrapping on, lines wrap at the client width less twice this.
     static constexpr int kMargin = 4;
+
+    ~TextView();
+    TextView(const TextView&) = delete;
+    TextView& operator=(const TextView&) = delete;
 
     // Makes the view as a child window of `parent`, in `font` (the parent
     // keeps it alive) and on `background`. The view lives as long as its window.
@@ -33,23 +43,23 @@ public:
     // CR LF and a lone CR each end a line.
     void SetText(std::u16string text);
     void Clear() { SetText({}); }
-    const std::u16string& Text() const { return layout_.Text(); }
+    const std::u16string& Text() const { return lines_.text(); }
 
     // Lines of the text, breaks not included; an empty text is one line.
-    std::size_t LineCount() const { return layout_.LineCount(); }
-    std::u16string_view LineText(std::size_t line) const { return layout_.LineText(line); }
+    std::size_t LineCount() const { return std::size_t(lines_.lineCount()); }
+    std::u16string_view LineText(std::size_t line) const { return lines_.lineText(TextPosition(line)); }
 
     void SetWordWrap(bool on);
     bool WordWrap() const { return wrap_; }
     // Whether the display lines at the present width are known; when they
     // are not, they are being counted and DisplayLinesCounted runs once they are.
-    bool DisplayLinesKnown() const { return layout_.Counted(); }
+    bool DisplayLinesKnown() const { return !wrap_ || MapValid(); }
     // The display lines at the present width, counted now if need be.
     std::size_t DisplayLineCount();
 
     // Positions count characters of Text(), from 0 to its size.
-    std::size_t CaretPosition() const { return caret_; }
-    std::size_t AnchorPosition() const { return anchor_; }
+    std::size_t CaretPosition() const { return std::size_t(caret_.position()); }
+    std::size_t AnchorPosition() const { return std::size_t(caret_.anchor()); }
     void SetCaret(std::size_t position, bool keepAnchor);
     void SelectAll();
     // The text between anchor and caret, line breaks as CR LF.
@@ -68,54 +78,85 @@ public:
     std::function<void(POINT)> ContextMenu;
 
 private:
-    explicit TextView(HWND window, HFONT font, COLORREF background);
+    // A display line: the stretch [start, end) of text line `line`, its
+    // `sub`th display line.
+    struct Row {
+        TextPosition line = 0;
+        TextPosition sub = 0;
+        TextPosition start = 0;
+        TextPosition end = 0;
+        bool operator==(const Row&) const = default;
+    };
+
+    TextView(HWND window, HFONT font, COLORREF background);
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
 
     void MeasureFont();
     int VisibleRows() const;
-    std::int64_t WrapWidthFor(int clientWidth) const;
+    double WrapWidth() const;
     void Relayout();
-    void StartCounting();
+    void Count(bool wait);
     void CountSlice();
+    void StopCounting();
     void UpdateScrollBars();
     void ScrollToRow(std::int64_t row);
     void ScrollRows(std::int64_t rows);
     void ScrollXTo(int x);
     void EnsureCaretVisible();
     void ShowCaret();
+    void MoveCaret(TextPosition position, bool keepAnchor);
 
-    // Rows as seen on screen: the top is a line and a display line of it, so
-    // that the view can be drawn and scrolled while rows are still counted.
-    TextViewLayout::Row RowBelow(const TextViewLayout::Row& row, std::int64_t steps);
-    std::size_t PositionAtPoint(POINT point);
-    POINT PointOf(std::size_t position);
+    // The display lines as the view lays them out: from the count where it
+    // is valid for the present width, else line by line as they are met, so
+    // that the view is drawn and scrolled while the count goes on.
+    bool MapValid() const;
+    std::int64_t Extend(std::int64_t x, TextPosition start, TextPosition end) const;
+    const std::vector<TextPosition>& PieceRows(const TextLines::Piece& piece);
+    TextPosition RowsOf(TextPosition line);
+    Row RowAt(TextPosition line, TextPosition sub);
+    Row RowOf(TextPosition position);
+    Row RowBelow(const Row& row, std::int64_t steps);
+    // Without wrapping: x of a position from its line's start, and the
+    // position nearest an x; a long line's pieces are measured once.
+    std::int64_t XInLine(TextPosition line, TextPosition position);
+    TextPosition PositionInLine(TextPosition line, std::int64_t x);
+    const std::vector<std::int64_t>& PieceX(TextPosition line);
+    TextPosition PositionInRow(const Row& row, std::int64_t x);
+    std::int64_t XInRow(const Row& row, TextPosition position);
+    TextPosition PositionAtPoint(POINT point);
+    POINT PointOf(TextPosition position);
 
     void Paint(HDC dc, const RECT& clip);
-    void PaintRow(HDC dc, const TextViewLayout::Row& row, int y, const RECT& client);
-    void PaintRun(HDC dc, std::size_t start, std::size_t end, std::int64_t& x, std::int64_t originX, int y,
-                  int height, bool selected, const RECT& client);
+    void PaintRow(HDC dc, const Row& row, int y, const RECT& client);
+    void PaintRun(HDC dc, TextPosition start, TextPosition end, std::int64_t& x, std::int64_t originX, int y,
+                  bool selected, const RECT& client);
 
     bool Key(UINT key);
-    void Click(POINT point, bool extend);
 
     HWND window_;
     HFONT font_;
     COLORREF background_;
-    TextViewLayout layout_;
-    std::vector<int> advances_; // per UTF-16 code, in pixels
     int lineHeight_ = 13;
-    int ascent_ = 10;
+
+    // The text, held once; first, so that it goes last: the others read it,
+    // and the map's workers until the map is gone.
+    TextLines lines_;
+    WrapMap wrapMap_{lines_};
+    CaretModel caret_{lines_};
+    GdiTextMeasure* measure_ = nullptr; // the map's
+    std::unique_ptr<WrapBreaker> breaker_;
+    std::int64_t widest_ = 0;
+    std::unordered_map<TextPosition, std::vector<TextPosition>> pieceRows_; // by piece start, at wrapWidth_
+    std::unordered_map<TextPosition, std::vector<std::int64_t>> pieceX_; // per line in pieces
+    double rowsWidth_ = -1; // the width pieceRows_ holds rows for
 
     bool wrap_ = false;
-    std::size_t topLine_ = 0;
-    std::size_t topSub_ = 0;
+    TextPosition topLine_ = 0;
+    TextPosition topSub_ = 0;
     int scrollX_ = 0;
-    bool counting_ = false;
+    bool timer_ = false;
 
-    std::size_t caret_ = 0;
-    std::size_t anchor_ = 0;
-    std::int64_t keptX_ = -1; // x kept by up and down moves through shorter lines
     bool focused_ = false;
     bool selecting_ = false;
 };

@@ -2,6 +2,8 @@
 
 #include "win32/TextView.h"
 
+#include "win32/GdiTextMeasure.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -57,68 +59,67 @@ void TextView::Paint(HDC screen, const RECT& clip)
 
     const HGDIOBJ oldFont = SelectObject(dc, font_);
     SetBkMode(dc, TRANSPARENT);
-    TextViewLayout::Row row = layout_.RowAt(topLine_, topSub_);
+    Row row = RowAt(topLine_, topSub_);
     for (int y = kTopPadding; y < clip.bottom; y += lineHeight_) {
         if (y + lineHeight_ > clip.top)
             PaintRow(dc, row, y, client);
-        const TextViewLayout::Row next = RowBelow(row, 1);
-        if (next.line == row.line && next.sub == row.sub)
+        const Row next = RowBelow(row, 1);
+        if (next == row)
             break; // the last display line
         row = next;
     }
     SelectObject(dc, oldFont);
 }
 
-void TextView::PaintRow(HDC dc, const TextViewLayout::Row& row, int y, const RECT& client)
+void TextView::PaintRow(HDC dc, const Row& row, int y, const RECT& client)
 {
     // Without wrapping only the part of the line inside the window is drawn,
     // from the character the window's left edge cuts.
-    std::size_t start = row.start;
+    TextPosition start = row.start;
     std::int64_t x = 0;
     std::int64_t originX = kMargin;
     if (!wrap_) {
         originX = std::int64_t(kMargin) - scrollX_;
         if (scrollX_ > 0) {
-            start = layout_.PositionInLine(row.line, scrollX_);
-            if (start > row.start)
-                --start;
+            start = std::max(row.start, PositionInLine(row.line, scrollX_) - 1);
+            x = XInLine(row.line, start);
         }
-        x = layout_.XInLine(row.line, start);
     }
-    const std::size_t selectionStart = focused_ ? std::min(caret_, anchor_) : 0;
-    const std::size_t selectionEnd = focused_ ? std::max(caret_, anchor_) : 0;
-    const std::size_t end = row.end;
-    const std::size_t cut1 = std::clamp(selectionStart, start, end);
-    const std::size_t cut2 = std::clamp(selectionEnd, start, end);
-    PaintRun(dc, start, cut1, x, originX, y, lineHeight_, false, client);
-    PaintRun(dc, cut1, cut2, x, originX, y, lineHeight_, true, client);
-    PaintRun(dc, cut2, end, x, originX, y, lineHeight_, false, client);
+    const TextPosition selectionStart = focused_ ? caret_.selectionStart() : 0;
+    const TextPosition selectionEnd = focused_ ? caret_.selectionEnd() : 0;
+    const TextPosition end = row.end;
+    const TextPosition cut1 = std::clamp(selectionStart, start, end);
+    const TextPosition cut2 = std::clamp(selectionEnd, start, end);
+    PaintRun(dc, start, cut1, x, originX, y, false, client);
+    PaintRun(dc, cut1, cut2, x, originX, y, true, client);
+    PaintRun(dc, cut2, end, x, originX, y, false, client);
     // A selected line break shows as a space's width of selection.
-    if (selectionStart <= end && end < selectionEnd && end < layout_.Text().size() && layout_.Text()[end] == u'\n') {
-        const RECT mark{LONG(originX + x), y, LONG(originX + x + std::max(1, advances_[u' '])), y + lineHeight_};
+    if (selectionStart <= end && end < selectionEnd && end == lines_.lineEnd(row.line) && end < lines_.size()) {
+        const RECT mark{LONG(originX + x), y, LONG(originX + x + std::max(1, measure_->AdvanceOf(u' '))),
+                        y + lineHeight_};
         FillRect(dc, &mark, GetSysColorBrush(COLOR_HIGHLIGHT));
     }
 }
 
-void TextView::PaintRun(HDC dc, std::size_t start, std::size_t end, std::int64_t& x, std::int64_t originX, int y,
-                        int height, bool selected, const RECT& client)
+void TextView::PaintRun(HDC dc, TextPosition start, TextPosition end, std::int64_t& x, std::int64_t originX, int y,
+                        bool selected, const RECT& client)
 {
     if (start >= end || originX + x >= client.right)
         return;
-    const std::u16string& text = layout_.Text();
+    const char16_t* text = lines_.chars();
     std::vector<wchar_t> chars;
     std::vector<INT> advances;
     const std::int64_t left = x;
-    for (std::size_t i = start; i < end && originX + x < client.right; ++i) {
+    for (TextPosition i = start; i < end && originX + x < client.right; ++i) {
         const char16_t c = text[i];
         // Tabs are drawn as the room to their stop; the layout measured them so.
-        const std::int64_t next = layout_.Extend(x, i, i + 1);
+        const std::int64_t next = Extend(x, i, i + 1);
         chars.push_back(c == u'\t' ? L' ' : wchar_t(c));
         advances.push_back(INT(next - x));
         x = next;
     }
     if (selected) {
-        const RECT band{LONG(originX + left), y, LONG(originX + x), y + height};
+        const RECT band{LONG(originX + left), y, LONG(originX + x), y + lineHeight_};
         FillRect(dc, &band, GetSysColorBrush(COLOR_HIGHLIGHT));
         SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
     } else {
