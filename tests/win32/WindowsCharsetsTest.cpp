@@ -1,4 +1,6 @@
+#include "viewer/ViewerText.h"
 #include "win32/CyrillicDetector.h"
+#include "win32/WindowsCharsets.h"
 #include "win32/WindowsCodePages.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +54,34 @@ TEST(WindowsCodePages, UnknownEncodingOrTooLittleRoomIsRefused)
     EXPECT_EQ(CodePageOf("windows-1251"), 0u) << "names come in the decision's upper case";
     char16_t out[2];
     EXPECT_EQ(DecodeCodePage(1251, "\xCF\xF0\xE8", out, 2), std::string_view::npos);
+}
+
+// The whole decision as a browser reads a page, through the system's own
+// converters: a mark first, then the page's charset, then UTF-8, then the
+// Cyrillic code pages (Windows-1251 when the detector names none).
+TEST(WindowsCharsets, PagesReadAsABrowserReadsThem)
+{
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::u16string_view text;
+    };
+    const Case cases[] = {
+        {"UTF-8 mark", "\xEF\xBB\xBF\xD0\x9F\xD1\x80", u"Пр"},
+        {"UTF-16 BE mark", "\xFE\xFF\x04\x1F\x04\x40"s, u"Пр"},
+        {"UTF-16 LE mark, a lone surrogate", "\xFF\xFE\x1F\x04\x00\xD8\x40\x04"s, u"П\uFFFDр"},
+        {"UTF-32 LE mark", "\xFF\xFE\0\0\x1F\x04\0\0\x40\x04\0\0"s, u"Пр"},
+        {"UTF-32 BE mark, astral", "\0\0\xFE\xFF\0\x01\xF6\x00"s, u"\U0001F600"},
+        {"the page's charset", "<meta charset=koi8-r>\xF0\xD2", u"<meta charset=koi8-r>Пр"},
+        {"UTF-8 without a mark", "<p>\xD0\x9F\xD1\x80</p>", u"<p>Пр</p>"},
+        {"a single-byte page", "<p>\xCF\xF0\xE8\xE2\xE5\xF2</p>", u"<p>Привет</p>"},
+    };
+    const sveltra::win32::WindowsCharsets charsets;
+    for (const Case& c : cases)
+        EXPECT_EQ(sveltra::DecodeViewerText(c.bytes, charsets).characters, c.text) << c.name;
+    EXPECT_FALSE(charsets.Knows("X-NO-SUCH"));
+    EXPECT_FALSE(charsets.Decode("X-NO-SUCH", "a").has_value());
 }
 
 TEST(CyrillicDetector, NamesACyrillicPageOrNothing)
