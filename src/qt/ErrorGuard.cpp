@@ -2,6 +2,7 @@
 
 #include "qt/Desktop.h"
 #include "files/PlatformErrors.h"
+#include "window/CommandGuard.h"
 
 #include <QFile>
 
@@ -16,14 +17,10 @@ QString errorBoxText(const QString& message)
 
 bool runGuarded(QWidget* parent, const std::function<void()>& command)
 {
-    try {
-        command();
-        return true;
-    } catch (const std::exception& error) {
-        // Messages carry paths, which are bytes in the file system's encoding.
-        desktop().errorBox(parent, errorBoxText(QFile::decodeName(error.what())));
-        return false;
-    }
+    // Messages carry paths, which are bytes in the file system's encoding.
+    return RunCommand(command, [parent](const std::string& text) {
+        desktop().errorBox(parent, QFile::decodeName(QByteArray::fromStdString(text)));
+    });
 }
 
 } // namespace sveltra

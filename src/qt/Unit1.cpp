@@ -3,41 +3,24 @@
 #include "ui_Unit1.h"
 
 #include "optimizer/ActionFlags.h"
+#include "optimizer/TextRules.h"
 #include "qt/Desktop.h"
 #include "qt/DirectoryListBox.h"
 #include "qt/DriveComboBox.h"
 #include "qt/ErrorGuard.h"
 #include "qt/FileListBox.h"
-#include "optimizer/OptimizeBatch.h"
-#include "optimizer/OptimizeFile.h"
-#include "optimizer/OptimizeInPieces.h"
-#include "files/PlatformErrors.h"
-#include "files/JournalRecovery.h"
-#include "optimizer/TextRules.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QPalette>
-#include <QStringList>
 #include <QUrl>
 
-#include <cstdint>
-#include <exception>
 #include <string>
-
-#include <sys/stat.h>
 
 TForm1* Form1 = nullptr;
 
 namespace {
-
-// An existing file that is not a folder; an empty path names nothing.
-bool FileExists(const QByteArray& path)
-{
-    struct stat info {};
-    return !path.isEmpty() && ::stat(path.constData(), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 // The address of a local file for the desktop, built from the path's bytes
 // so that a name that is not valid UTF-8 still reaches the browser intact.
@@ -45,55 +28,6 @@ QUrl LocalFileUrl(const QByteArray& path)
 {
     return QUrl::fromEncoded(QByteArrayLiteral("file://") + path.toPercentEncoding("/"), QUrl::StrictMode);
 }
-
-// Runs a batch for "optimize all": the first failure ends it, and its error is
-// the one the error box shows.
-class StopAtFirstError : public sveltra::BatchObserver {
-public:
-    void Saved(const std::string&, std::uint64_t, std::uint64_t) override {}
-    void PassedOver(const std::string&) override {}
-    // Gone since the list was read: passed over, as the single command would.
-    void Vanished(const std::string&) override {}
-    void Failed(const std::string&, std::exception_ptr error) override { error_ = std::move(error); }
-    void RethrowError() const
-    {
-        if (error_) std::rethrow_exception(error_);
-    }
-
-private:
-    std::exception_ptr error_;
-};
-
-// While a command that saves runs, files an interrupted rewrite left are put
-// back as it meets them; what was put back (or could not be) is shown in one
-// box when the command ends, before any error of its own.
-class RecoveryNotesBox {
-public:
-    explicit RecoveryNotesBox(QWidget* parent)
-        : parent_(parent), round_([this](const sveltra::RecoveryNote& note) {
-              // What was passed over concerns no file of the user's.
-              if (note.passedOver.empty())
-                  notes_ << QFile::decodeName(sveltra::RecoveryText(note.path, note.copy).c_str());
-          })
-    {
-    }
-    RecoveryNotesBox(const RecoveryNotesBox&) = delete;
-    RecoveryNotesBox& operator=(const RecoveryNotesBox&) = delete;
-    ~RecoveryNotesBox()
-    {
-        if (notes_.isEmpty())
-            return;
-        try {
-            sveltra::desktop().messageBox(parent_, notes_.join(QLatin1Char('\n')));
-        } catch (...) {
-        }
-    }
-
-private:
-    QWidget* parent_;
-    QStringList notes_;
-    sveltra::RecoveryRound round_;
-};
 
 // Controls marked "parentColor" in the window definition take the colour of
 // the window behind them instead of the usual white of a text field.
@@ -108,58 +42,12 @@ void ApplyParentColour(QWidget* window)
     }
 }
 
+// The logic's texts are UTF-8; paths in them are the file system's bytes.
+QString Shown(const std::string& text) { return QFile::decodeName(QByteArray::fromStdString(text)); }
+
 constexpr QChar Escape(27);
 
 } // namespace
-
-// While "optimize all" runs: the batch flag set, the containers disabled and
-// the busy pointer shown. However the batch ends, the window is usable again
-// afterwards, a later single-file command reports a missing selection again,
-// and the list is read anew, as files may have been replaced or removed.
-class TForm1::BatchRun {
-public:
-    explicit BatchRun(TForm1& form) : form_(form)
-    {
-        form_.Tag = 1;
-        form_.SetContainersEnabled(false);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    BatchRun(const BatchRun&) = delete;
-    BatchRun& operator=(const BatchRun&) = delete;
-
-    // The batch went through: a list that cannot be read again is the
-    // command's error.
-    void Finish()
-    {
-        finished_ = true;
-        Restore();
-        form_.ui->FLBox->Update();
-    }
-
-    // The batch stopped with an error, which is the one the error box shows;
-    // a folder that cannot be read now shows up at its next read.
-    ~BatchRun()
-    {
-        if (finished_)
-            return;
-        Restore();
-        try {
-            form_.ui->FLBox->Update();
-        } catch (...) {
-        }
-    }
-
-private:
-    void Restore()
-    {
-        QApplication::restoreOverrideCursor();
-        form_.SetContainersEnabled(true);
-        form_.Tag = 0;
-    }
-
-    TForm1& form_;
-    bool finished_ = false;
-};
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(new Ui::TForm1)
 {
@@ -195,60 +83,13 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(new Ui::TForm1)
 
 TForm1::~TForm1() { delete ui; }
 
-void TForm1::FormCreate()
-{
-    // Made first, so the file commands have it even when reading the first
-    // folder fails below.
-    WorkList = std::make_unique<sveltra::LineList>();
-    // The file list's first read. Whether or not it works, the path and the
-    // count show the lists as they stand, so a failure leaves an empty list
-    // counted as such.
-    try {
-        ui->FLBox->Update();
-    } catch (...) {
-        DLBoxChange();
-        throw;
-    }
-    DLBoxChange();
-    ui->FLBox->SelectFirst();
-}
+void TForm1::FormCreate() { logic_.FormCreate(); }
 
-void TForm1::DLBoxChange()
-{
-    ui->Edit_Path->setText(ui->DLBox->Directory());
-    ui->Lab_Count->setText(QStringLiteral("Всего ") + QString::number(ui->FLBox->Count()) +
-                       QStringLiteral(" файла(ов)"));
-}
+void TForm1::DLBoxChange() { logic_.DLBoxChange(); }
 
 void TForm1::Edit_MaskChange() { ui->FLBox->SetMask(ui->Edit_Mask->text()); }
 
-void TForm1::TBut_AllClick()
-{
-    if (ui->FLBox->Count() == 0) {
-        sveltra::desktop().messageBox(this, QStringLiteral("Папка не содержит файлов !"));
-        return;
-    }
-    const sveltra::ActionFlags flags = CheckedActions();
-    RecoveryNotesBox notes(this);
-    BatchRun run(*this);
-    StopAtFirstError observer;
-    {
-        sveltra::BatchOptimizer batch(
-            [flags](std::string_view bytes) { return sveltra::OptimizeText(bytes, flags); },
-            [flags](sveltra::PieceInput& file, const sveltra::PieceSink& sink) {
-                sveltra::OptimizeTextInPieces(file, flags, sink);
-            },
-            observer, sveltra::BatchOptimizer::OnFailure::Stop);
-        const std::string folder = QFile::encodeName(ui->FLBox->Directory()).toStdString();
-        const int n = ui->FLBox->Count();
-        for (int i = 0; i < n && !batch.Stopped(); ++i) {
-            batch.OptimizeListed(folder, ui->FLBox->ListedPath(i).toStdString());
-        }
-        batch.Finish();
-    }
-    observer.RethrowError();
-    run.Finish();
-}
+void TForm1::TBut_AllClick() { logic_.TBut_AllClick(); }
 
 std::string TForm1::ReplStr(std::string_view text, std::string_view pattern,
                             std::string_view replacement)
@@ -256,73 +97,25 @@ std::string TForm1::ReplStr(std::string_view text, std::string_view pattern,
     return sveltra::ReplStr(text, pattern, replacement);
 }
 
-void TForm1::TBut_OneClick()
-{
-    const QByteArray path = ui->FLBox->FilePath();
-    RecoveryNotesBox notes(this);
-    if (FileExists(path))
-        sveltra::OptimizeFile(*WorkList, path.toStdString(), CheckedActions());
-    else if (Tag == 0)
-        sveltra::desktop().messageBox(this, QStringLiteral("Выберите файл для оптимизации !"));
-}
+void TForm1::TBut_OneClick() { logic_.TBut_OneClick(); }
 
-void TForm1::TBut_BrauzClick()
-{
-    const QByteArray path = ui->FLBox->FilePath();
-    if (FileExists(path))
-        sveltra::desktop().openUrl(LocalFileUrl(path));
-    else
-        sveltra::desktop().messageBox(this, QStringLiteral("Выберите файл для просмотра !"));
-}
+void TForm1::TBut_BrauzClick() { logic_.TBut_BrauzClick(); }
 
-void TForm1::TBut_TextClick()
-{
-    const QByteArray path = ui->FLBox->FilePath();
-    if (!FileExists(path)) {
-        sveltra::desktop().messageBox(this, QStringLiteral("Выберите файл для просмотра !"));
-        return;
-    }
-    RecoveryNotesBox notes(this);
-    if (viewFile_)
-        viewFile_(path);
-}
+void TForm1::TBut_TextClick() { logic_.TBut_TextClick(); }
 
-void TForm1::TBut_HelpClick()
-{
-    if (showHelp_)
-        showHelp_();
-}
+void TForm1::TBut_HelpClick() { logic_.TBut_HelpClick(); }
 
-void TForm1::TBut_CloseClick() { close(); }
+void TForm1::TBut_CloseClick() { logic_.TBut_CloseClick(); }
 
 void TForm1::FormKeyPress(QChar& Key)
 {
-    if (Key == Escape) {
-        TBut_CloseClick();
+    if (logic_.FormKeyPress(Key.unicode()))
         Key = QChar();
-    }
 }
 
-void TForm1::CBox_ProbelsClick()
-{
-    if (ui->CBox_Probels->isChecked()) {
-        ui->CBox_Probels2->setEnabled(true);
-    } else {
-        ui->CBox_Probels2->setEnabled(false);
-        ui->CBox_Probels2->setChecked(false);
-    }
-}
+void TForm1::CBox_ProbelsClick() { logic_.CBox_ProbelsClick(); }
 
-void TForm1::ShowNeighbourFile(int step)
-{
-    const int index = ui->FLBox->ItemIndex() + step;
-    if (index < 0 || index >= ui->FLBox->Count()) {
-        sveltra::desktop().beep();
-        return;
-    }
-    ui->FLBox->SetItemIndex(index);
-    TBut_TextClick();
-}
+void TForm1::ShowNeighbourFile(int step) { logic_.ShowNeighbourFile(step); }
 
 void TForm1::SetViewer(std::function<void(const QByteArray& path)> viewFile) { viewFile_ = std::move(viewFile); }
 
@@ -347,6 +140,28 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     return key.isNull();
 }
 
+// ---- What the window logic asks of this window ----
+
+int TForm1::FileCount() const { return ui->FLBox->Count(); }
+
+int TForm1::SelectedFile() const { return ui->FLBox->ItemIndex(); }
+
+void TForm1::SelectFile(int index) { ui->FLBox->SetItemIndex(index); }
+
+std::string TForm1::SelectedPath() const { return ui->FLBox->FilePath().toStdString(); }
+
+std::string TForm1::ListedFolder() const { return QFile::encodeName(ui->FLBox->Directory()).toStdString(); }
+
+std::string TForm1::ListedPath(int index) const { return ui->FLBox->ListedPath(index).toStdString(); }
+
+void TForm1::ReadFileList() { ui->FLBox->Update(); }
+
+std::string TForm1::FolderShown() const { return QFile::encodeName(ui->DLBox->Directory()).toStdString(); }
+
+void TForm1::ShowPath(const std::string& path) { ui->Edit_Path->setText(Shown(path)); }
+
+void TForm1::ShowCount(const std::string& text) { ui->Lab_Count->setText(Shown(text)); }
+
 sveltra::ActionFlags TForm1::CheckedActions() const
 {
     sveltra::ActionFlags flags;
@@ -358,9 +173,45 @@ sveltra::ActionFlags TForm1::CheckedActions() const
     return flags;
 }
 
-void TForm1::SetContainersEnabled(bool enabled)
+bool TForm1::SpacesChecked() const { return ui->CBox_Probels->isChecked(); }
+
+void TForm1::EnableSecondSpaces(bool enabled)
 {
+    ui->CBox_Probels2->setEnabled(enabled);
+    if (!enabled)
+        ui->CBox_Probels2->setChecked(false);
+}
+
+void TForm1::SetBusy(bool busy)
+{
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
     for (QWidget* container : {static_cast<QWidget*>(ui->GBox_But), static_cast<QWidget*>(ui->GBox_Path),
                                static_cast<QWidget*>(ui->GBox_Opt), ui->ToolBar1})
-        container->setEnabled(enabled);
+        container->setEnabled(!busy);
+    if (!busy)
+        QApplication::restoreOverrideCursor();
 }
+
+void TForm1::ShowMessage(const std::string& text) { sveltra::desktop().messageBox(this, Shown(text)); }
+
+void TForm1::Beep() { sveltra::desktop().beep(); }
+
+void TForm1::OpenInBrowser(const std::string& path)
+{
+    sveltra::desktop().openUrl(LocalFileUrl(QByteArray::fromStdString(path)));
+}
+
+void TForm1::ViewFile(const std::string& path)
+{
+    if (viewFile_)
+        viewFile_(QByteArray::fromStdString(path));
+}
+
+void TForm1::ShowHelp()
+{
+    if (showHelp_)
+        showHelp_();
+}
+
+void TForm1::CloseWindow() { close(); }

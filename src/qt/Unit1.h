@@ -3,6 +3,8 @@
 // tool bar that runs the file commands.
 
 #include "optimizer/LineList.h"
+#include "window/MainWindow.h"
+#include "window/MainWindowView.h"
 
 #include <QByteArray>
 #include <QWidget>
@@ -14,10 +16,11 @@
 
 namespace Ui { class TForm1; }
 
-namespace sveltra { struct ActionFlags; }
-
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, private sveltra::MainWindowView {
     Q_OBJECT
+    // First, so that Tag and WorkList below refer to it once it is made.
+    sveltra::MainWindow logic_{*this};
+
 public:
     // Builds the window from its definition, then runs FormCreate through the
     // error guard; Form1 is set before that.
@@ -25,12 +28,13 @@ public:
     ~TForm1() override;
 
     // The batch flag: 1 while TBut_AllClick walks the list, 0 otherwise.
-    int Tag = 0;
+    int& Tag = logic_.Tag;
     // Reused for every file optimized; created by FormCreate.
-    std::unique_ptr<sveltra::LineList> WorkList;
+    std::unique_ptr<sveltra::LineList>& WorkList = logic_.WorkList;
 
-    // The handlers. Each may raise a platform error; whoever calls one from
-    // the event loop runs it through the error guard.
+    // The handlers, forwarded to the window logic (window/MainWindow.h).
+    // Each may raise a platform error; whoever calls one from the event loop
+    // runs it through the error guard.
     void FormCreate();
     void DLBoxChange();
     void Edit_MaskChange();
@@ -64,11 +68,27 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    sveltra::ActionFlags CheckedActions() const;
-    void SetContainersEnabled(bool enabled);
-
-    // Holds the window in its batch state while "optimize all" runs.
-    class BatchRun;
+    // What the window logic asks of this window.
+    int FileCount() const override;
+    int SelectedFile() const override;
+    void SelectFile(int index) override;
+    std::string SelectedPath() const override;
+    std::string ListedFolder() const override;
+    std::string ListedPath(int index) const override;
+    void ReadFileList() override;
+    std::string FolderShown() const override;
+    void ShowPath(const std::string& path) override;
+    void ShowCount(const std::string& text) override;
+    sveltra::ActionFlags CheckedActions() const override;
+    bool SpacesChecked() const override;
+    void EnableSecondSpaces(bool enabled) override;
+    void SetBusy(bool busy) override;
+    void ShowMessage(const std::string& text) override;
+    void Beep() override;
+    void OpenInBrowser(const std::string& path) override;
+    void ViewFile(const std::string& path) override;
+    void ShowHelp() override;
+    void CloseWindow() override;
 
     Ui::TForm1* ui;
     std::function<void(const QByteArray& path)> viewFile_;

@@ -5,6 +5,7 @@
 #include "qt/ApplicationTitle.h"
 #include "qt/Desktop.h"
 #include "qt/ErrorGuard.h"
+#include "window/HelpLinks.h"
 
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -13,25 +14,13 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
-#include <QUrlQuery>
 
 TForm2* Form2 = nullptr;
 
 namespace {
 
-const QString SiteAddress = QStringLiteral(SVELTRA_SITE_ADDRESS);
-const QString MailAddress = QStringLiteral(SVELTRA_MAIL_ADDRESS);
-
-// Only A to Z: an address is lower-cased for the desktop byte by byte, so
-// any other letter a build might put in it reaches the desktop unchanged.
-QString asciiLower(QString text)
-{
-    for (QChar& c : text) {
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            c = QChar(c.unicode() + 0x20);
-    }
-    return text;
-}
+constexpr const char* SiteAddress = SVELTRA_SITE_ADDRESS;
+constexpr const char* MailAddress = SVELTRA_MAIL_ADDRESS;
 
 // The window fonts name faces that most Linux systems lack; the hint makes
 // the fallback a face of the same kind rather than whatever comes first.
@@ -119,25 +108,20 @@ TForm2::~TForm2()
 
 void TForm2::FormCreate()
 {
-    ui->SText_Site->setText(SiteAddress);
-    ui->SText_Site->setToolTip(QStringLiteral("Посетить сайт:  ") + SiteAddress);
-    ui->SText_Post->setToolTip(QStringLiteral("Написать мне:  ") + MailAddress);
+    ui->SText_Site->setText(QString::fromUtf8(SiteAddress));
+    ui->SText_Site->setToolTip(QString::fromStdString(sveltra::SiteHint(SiteAddress)));
+    ui->SText_Post->setToolTip(QString::fromStdString(sveltra::MailHint(MailAddress)));
 }
 
 void TForm2::SText_SiteClick()
 {
-    sveltra::desktop().openUrl(QUrl(QStringLiteral("http://") + asciiLower(SiteAddress)));
+    sveltra::desktop().openUrl(QUrl::fromEncoded(QByteArray::fromStdString(sveltra::SiteLink(SiteAddress))));
 }
 
 void TForm2::SText_PostClick()
 {
-    QUrl url;
-    url.setScheme(QStringLiteral("mailto"));
-    url.setPath(asciiLower(MailAddress));
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("subject"), sveltra::applicationTitle());
-    url.setQuery(query);
-    sveltra::desktop().openUrl(url);
+    const std::string link = sveltra::MailLink(MailAddress, sveltra::applicationTitle().toStdString());
+    sveltra::desktop().openUrl(QUrl::fromEncoded(QByteArray::fromStdString(link)));
 }
 
 void TForm2::FormKeyDown(QKeyEvent* event)

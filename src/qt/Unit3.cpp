@@ -9,12 +9,14 @@
 #include "qt/SystemCharsets.h"
 #include "qt/ToolRowLayout.h"
 #include "viewer/ViewerText.h"
+#include "window/ViewerFigures.h"
 #include "qt/WindowShow.h"
 #include "ui_Unit3.h"
 
 #include <QCoreApplication>
 #include <QFile>
 
+#include <optional>
 #include <string>
 
 TForm3* Form3 = nullptr;
@@ -74,8 +76,8 @@ void TForm3::ShowFile(const QByteArray& path)
 {
     // Qt reads "[*]" in a title as the modified-document mark and drops it;
     // doubled, it stands for itself, as a file name needs.
-    setWindowTitle(QStringLiteral("Просмотр файла - ") +
-                   sveltra::ReadableName(path.toStdString()).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
+    const QString title = QString::fromStdString(sveltra::ViewerTitle(sveltra::ReadableName(path.toStdString()).toStdString()));
+    setWindowTitle(QString(title).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
     // Whichever command started the load, the busy pointer shows over both
     // windows until the figures are in place.
     const sveltra::BusyCursor busy;
@@ -83,8 +85,7 @@ void TForm3::ShowFile(const QByteArray& path)
 
     sveltra::ViewerText text = sveltra::DecodeViewerText(ReadViewedFile(path), sveltra::SystemCharsets());
     ui->REdit->setPlainText(std::move(text.characters));
-    ui->Lab_Size->setText(QStringLiteral("Размер файла -  ") + QString::number(text.heldSize) +
-                          QStringLiteral(" Байт.    "));
+    ui->Lab_Size->setText(QString::fromStdString(sveltra::SizeText(text.heldSize)));
     ShowLineCount();
 
     // A viewer already on screen takes the new text where it stands, even
@@ -132,21 +133,14 @@ bool TForm3::WrapOn() const { return ui->REdit->wordWrap(); }
 
 qsizetype TForm3::LineCount()
 {
-    const sveltra::PlainTextView* text = ui->REdit;
-    const qsizetype lines = ui->REdit->displayLineCount();
-    // A last line that is empty is not counted; it is one display line.
-    return text->lineText(text->lineCount() - 1).isEmpty() ? lines - 1 : lines;
+    sveltra::PlainTextView* text = ui->REdit;
+    return sveltra::CountedLines(text->displayLineCount(), text->lineText(text->lineCount() - 1).isEmpty());
 }
 
 void TForm3::ShowLineCount()
 {
-    const QString prefix = WrapOn() ? QStringLiteral("Всего строк с учетом переноса -  ")
-                                    : QStringLiteral("Всего строк без учета переноса -  ");
-    // While the wrapped lines are being counted for the present width the
-    // label shows no number rather than one for another width.
-    if (!ui->REdit->displayLinesKnown()) {
-        ui->Lab_SCount->setText(prefix);
-        return;
-    }
-    ui->Lab_SCount->setText(prefix + QString::number(LineCount()));
+    std::optional<long long> lines;
+    if (ui->REdit->displayLinesKnown())
+        lines = LineCount();
+    ui->Lab_SCount->setText(QString::fromStdString(sveltra::LineCountText(WrapOn(), lines)));
 }
