@@ -35,7 +35,7 @@ void AddMatches(os::HandleRef folder, const WildcardPattern& pattern, const std:
     if (!entries) throw EInOutError(entries.status());
     for (const os::FolderEntry& entry : *entries) {
         const std::string& name = entry.name;
-        if (name.empty() || name.front() == '.') continue;
+        if (name.empty() || name.front() == '.' || entry.hidden) continue;
         if (!pattern.Matches(name)) continue;
         if (!IsListed(folder, entry, links)) continue;
         files.push_back({name, folderPart + name});

@@ -30,9 +30,9 @@ enum class ListedLinks { ToFiles, All };
 // beneath `folder` (FolderBeneath.h); a folder part that starts with "/",
 // holds "..", goes through a symbolic link or cannot be opened finds nothing.
 // Taken: regular files and symbolic links to them, read-only ones too.
-// Left out: dot files (hidden), folders whatever their names, and FIFOs,
-// sockets, devices and dangling links (with ListedLinks::All, every link is
-// taken).
+// Left out: dot files and files the system marks hidden or system, folders
+// whatever their names, and FIFOs, sockets, devices and dangling links (with
+// ListedLinks::All, every link is taken).
 // A file matched by two pieces is listed twice. The result is sorted by
 // FoldCase, ties by the bytes, whatever order the folder gave.
 // Raises EInOutError when `folder` cannot be opened or read. Does not

@@ -249,7 +249,7 @@ Result<std::vector<FolderEntry>> ListFolder(HandleRef folder)
         }
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
-        FolderEntry listed{std::string(name), std::nullopt, static_cast<std::uint64_t>(entry->d_ino)};
+        FolderEntry listed{std::string(name), std::nullopt, static_cast<std::uint64_t>(entry->d_ino), false};
         switch (entry->d_type) {
         case DT_REG: listed.kind = FileKind::Regular; break;
         case DT_DIR: listed.kind = FileKind::Folder; break;

@@ -204,7 +204,9 @@ struct FolderEntry {
     std::optional<FileKind> kind;
     // The file's FileId::index within the folder's file system, as the
     // folder says it; 0 when it does not.
-    std::uint64_t index = 0;
+    std::uint64_t index = 0;    // Marked hidden or system by the system (Windows' attributes); a dot
+    // name is hidden everywhere, whatever this says.
+    bool hidden = false;
 };
 // Every entry of `folder` but "." and "..", in the folder's own order. The
 // folder is read through a handle of its own, so `folder` is not moved and

@@ -191,7 +191,8 @@ Result<std::vector<FolderEntry>> ListFolder(HandleRef folder)
             if (name != L"." && name != L"..") {
                 // For a reparse point the EA size field holds its tag.
                 entries.push_back({Utf8FromWide(name), KindOf(entry->FileAttributes, entry->EaSize),
-                                   static_cast<std::uint64_t>(entry->FileId.QuadPart)});
+                                   static_cast<std::uint64_t>(entry->FileId.QuadPart),
+                                   (entry->FileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0});
             }
             if (entry->NextEntryOffset == 0) break;
             at += entry->NextEntryOffset;
