@@ -22,6 +22,7 @@ using sveltra::win32::TextView;
 
 constexpr int kToolBarHeight = 24;
 constexpr UINT_PTR kCopyItem = 1;
+constexpr int kLabelSlack = 4;
 
 bool Down(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
 
@@ -227,7 +228,8 @@ void TForm3::SizeLabels()
         ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
         ::SelectObject(dc, old);
         ::ReleaseDC(label->Handle(), dc);
-        const int width = std::max<int>(1, size.cx);
+        // The label draws its text a few pixels in from its edge.
+        const int width = size.cx + Scaled(kLabelSlack);
         ::MoveWindow(label->Handle(), x, first.y, width, first.height, TRUE);
         x += width;
     }
