@@ -228,6 +228,9 @@ void TextView::Relayout()
         return;
     }
     inside = true;
+    // Each pass can only put a bar up or take one down once more; a few are
+    // enough however the count comes out.
+    int passes = 0;
     do {
         again = false;
         // A text with more lines than the window shows needs the vertical
@@ -243,7 +246,7 @@ void TextView::Relayout()
         topLine_ = std::min(topLine_, lines_.lineCount() - 1);
         topSub_ = std::min(topSub_, RowsOf(topLine_) - 1);
         UpdateScrollBars();
-    } while (again);
+    } while (again && ++passes < 4);
     inside = false;
 }
 
@@ -452,8 +455,12 @@ void TextView::UpdateScrollBars()
 {
     RECT client;
     GetClientRect(window_, &client);
-    // While the count goes on, the bar goes by text lines.
-    const TextPosition rows = wrap_ && MapValid() ? wrapMap_.rowCount() : lines_.lineCount();
+    // While the count goes on, the bar goes by text lines; one already up
+    // stays, or taking it down would widen the text and start another count,
+    // whose end might put it up again.
+    TextPosition rows = wrap_ && MapValid() ? wrapMap_.rowCount() : lines_.lineCount();
+    if (wrap_ && !MapValid() && (::GetWindowLongPtrW(window_, GWL_STYLE) & WS_VSCROLL) != 0)
+        rows = std::max<TextPosition>(rows, VisibleRows() + 1);
     SCROLLINFO vertical{};
     vertical.cbSize = sizeof vertical;
     vertical.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
@@ -695,6 +702,15 @@ LRESULT TextView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_ERASEBKGND:
         return 1; // painted whole, off screen first
+    case WM_SETFONT:
+        // A new density brings a new font: the text is measured in it anew.
+        font_ = reinterpret_cast<HFONT>(wParam);
+        MeasureFont();
+        Relayout();
+        InvalidateRect(window_, nullptr, FALSE);
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(font_);
     case WM_SIZE:
         Relayout();
         InvalidateRect(window_, nullptr, FALSE);

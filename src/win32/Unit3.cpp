@@ -23,6 +23,7 @@ using sveltra::win32::TextView;
 constexpr int kToolBarHeight = 24;
 constexpr UINT_PTR kCopyItem = 1;
 constexpr int kLabelSlack = 4;
+constexpr UINT kLayOutAgain = WM_APP + 1;
 
 bool Down(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
 
@@ -179,12 +180,27 @@ bool TForm3::Message(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result
 {
     (void)wParam;
     (void)lParam;
-    if (message != WM_SIZE || !REdit.Handle())
+    switch (message) {
+    case WM_DPICHANGED:
+        // The window puts every control at its design place for the new
+        // density; the tool bar and the text area are then laid out anew.
+        ::PostMessageW(Handle(), kLayOutAgain, 0, 0);
         return false;
-    LayOut();
-    FormResize();
-    result = 0;
-    return true;
+    case kLayOutAgain:
+        LayOut();
+        FormResize();
+        result = 0;
+        return true;
+    case WM_SIZE:
+        if (!REdit.Handle())
+            return false;
+        LayOut();
+        FormResize();
+        result = 0;
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool TForm3::WrapOn() const { return REdit.View().WordWrap(); }

@@ -95,6 +95,20 @@ TEST_F(TextViewTest, WrappingFollowsTheWidthAndGoesBackWhenOff)
     EXPECT_EQ(view_->Text().size(), 5 + 1 + Prose(60).size() + 1 + 4 + 1) << "the text is left as it was";
 }
 
+TEST_F(TextViewTest, ANewFontIsMeasuredAnew)
+{
+    view_->SetText(Prose(80));
+    view_->SetWordWrap(true);
+    const std::size_t small = view_->DisplayLineCount();
+    const HFONT large = CreateFontW(-22, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Tahoma");
+    SendMessageW(view_->Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(large), TRUE);
+    EXPECT_GT(view_->DisplayLineCount(), small + small / 2) << "twice the height, about twice the lines";
+    SendMessageW(view_->Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+    EXPECT_EQ(view_->DisplayLineCount(), small);
+    DeleteObject(large);
+}
+
 TEST_F(TextViewTest, LargeTextIsCountedBetweenMessages)
 {
     std::u16string text;
