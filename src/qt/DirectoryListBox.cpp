@@ -4,29 +4,21 @@
 #include "qt/DriveComboBox.h"
 #include "qt/ErrorGuard.h"
 #include "qt/FileListBox.h"
-#include "files/FolderListing.h"
 #include "qt/ListRowDelegate.h"
+#include "window/FolderRows.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
 
-#include <algorithm>
+#include <string>
 
 namespace sveltra {
 
 namespace {
 constexpr int PathRole = Qt::UserRole;
-
-// Sub-folders in the order the file list uses for names.
-bool folderNameLess(const QString& a, const QString& b)
-{
-    return CompareFileNames(QFile::encodeName(a).toStdString(),
-                            QFile::encodeName(b).toStdString()) < 0;
-}
 } // namespace
 
 DirectoryListBox::DirectoryListBox(QWidget* parent)
@@ -80,24 +72,17 @@ void DirectoryListBox::Rebuild()
         return entry;
     };
 
-    if (directory_.isEmpty())
+    const std::string folder = QFile::encodeName(directory_).toStdString();
+    const FolderRows rows = RowsOfFolder(folder, SubFolders(folder));
+    if (rows.current < 0)
         return;
-    // The root, then one entry for each folder down to the current one.
-    QListWidgetItem* current = add(open, QStringLiteral("/"), QStringLiteral("/"), 0);
-    QString path;
-    int level = 0;
-    for (const QString& part : directory_.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        path += QLatin1Char('/') + part;
-        current = add(open, part, path, ++level);
+    QListWidgetItem* current = nullptr;
+    for (const FolderRow& row : rows.rows) {
+        QListWidgetItem* entry = add(row.open ? open : closed, QFile::decodeName(QByteArray::fromStdString(row.text)),
+                                     QFile::decodeName(QByteArray::fromStdString(row.path)), row.level);
+        if (!current && &row == &rows.rows[std::size_t(rows.current)])
+            current = entry;
     }
-
-    QStringList subFolders = QDir(directory_).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    std::sort(subFolders.begin(), subFolders.end(), folderNameLess);
-    const QString prefix = directory_.endsWith(QLatin1Char('/')) ? directory_
-                                                                 : directory_ + QLatin1Char('/');
-    for (const QString& name : subFolders)
-        add(closed, name, prefix + name, level + 1);
-
     setCurrentItem(current, QItemSelectionModel::ClearAndSelect);
     scrollToItem(current);
 }

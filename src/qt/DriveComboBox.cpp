@@ -3,7 +3,7 @@
 #include "qt/CurrentFolder.h"
 #include "qt/DirectoryListBox.h"
 #include "qt/ErrorGuard.h"
-#include "files/FolderListing.h"
+#include "window/Volumes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +11,8 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace sveltra {
@@ -57,20 +59,17 @@ std::vector<Volume> mountedVolumes()
     if (std::none_of(volumes.begin(), volumes.end(),
                      [](const Volume& v) { return v.root == QLatin1String("/"); }))
         volumes.push_back({QStringLiteral("/"), QString(), QStyle::SP_DriveHDIcon});
-    std::sort(volumes.begin(), volumes.end(), [](const Volume& a, const Volume& b) {
-        if ((a.root == QLatin1String("/")) != (b.root == QLatin1String("/")))
-            return a.root == QLatin1String("/");
-        return CompareFileNames(QFile::encodeName(a.root).toStdString(),
-                                QFile::encodeName(b.root).toStdString()) < 0;
-    });
+    std::vector<std::string> roots;
+    for (const Volume& volume : volumes)
+        roots.push_back(QFile::encodeName(volume.root).toStdString());
+    SortVolumeRoots(roots);
+    std::vector<Volume> sorted;
+    for (const std::string& root : roots) {
+        const QString shown = QFile::decodeName(QByteArray::fromStdString(root));
+        sorted.push_back(*std::find_if(volumes.begin(), volumes.end(), [&](const Volume& v) { return v.root == shown; }));
+    }
+    volumes = std::move(sorted);
     return volumes;
-}
-
-bool folderIsUnder(const QString& folder, const QString& root)
-{
-    if (root == QLatin1String("/"))
-        return folder.startsWith(QLatin1Char('/'));
-    return folder == root || folder.startsWith(root + QLatin1Char('/'));
 }
 
 } // namespace
@@ -101,13 +100,10 @@ void DriveComboBox::SetDirList(DirectoryListBox* dirList)
 
 QString DriveComboBox::VolumeOf(const QString& folder) const
 {
-    QString best = QStringLiteral("/");
-    for (int i = 0; i < count(); ++i) {
-        const QString root = itemData(i).toString();
-        if (root.size() > best.size() && folderIsUnder(folder, root))
-            best = root;
-    }
-    return best;
+    std::vector<std::string> roots;
+    for (int i = 0; i < count(); ++i)
+        roots.push_back(QFile::encodeName(itemData(i).toString()).toStdString());
+    return QFile::decodeName(QByteArray::fromStdString(sveltra::VolumeOf(QFile::encodeName(folder).toStdString(), roots)));
 }
 
 void DriveComboBox::SetDrive(const QString& root)
