@@ -1,45 +1,36 @@
 #include "qt/CurrentFolder.h"
 
 #include "files/PlatformErrors.h"
+#include "files/SystemFiles.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QtGlobal>
 
-#include <cerrno>
-#include <climits>
-#include <cstring>
 #include <string>
-#include <unistd.h>
 
 namespace sveltra {
 
 QString CurrentFolder()
 {
-    // Straight from getcwd, so a current folder that has been removed reads
-    // as empty and fails to be entered, instead of leaving a stale name.
-    std::string buffer(PATH_MAX, '\0');
-    while (!::getcwd(buffer.data(), buffer.size())) {
-        if (errno != ERANGE)
-            return {};
-        buffer.resize(buffer.size() * 2);
-    }
-    return QFile::decodeName(buffer.c_str());
+    const os::Result<std::string> folder = os::CurrentFolder();
+    return folder ? QFile::decodeName(QByteArray::fromStdString(*folder)) : QString();
 }
 
 QString EnterFolder(const QString& folder)
 {
-    const QByteArray bytes = QFile::encodeName(folder);
-    if (::chdir(bytes.constData()) != 0)
-        throw EInOutError(errno);
+    const os::IoStatus entered = os::ChangeFolder(QFile::encodeName(folder).toStdString());
+    if (!entered.ok())
+        throw EInOutError(entered);
     return CurrentFolder();
 }
 
 void ReturnToFolder(const QString& folder) noexcept
 {
     const QByteArray bytes = QFile::encodeName(folder);
-    if (::chdir(bytes.constData()) != 0)
-        qWarning("cannot go back to folder %s: %s", bytes.constData(), std::strerror(errno));
+    const os::IoStatus back = os::ChangeFolder(bytes.toStdString());
+    if (!back.ok())
+        qWarning("cannot go back to folder %s: %s", bytes.constData(), os::ErrorText(back).c_str());
 }
 
 } // namespace sveltra
