@@ -32,6 +32,9 @@ public:
     void SetFileList(FileListBox* fileList);
     FileListBox* FileList() const { return fileList_; }
 
+    // The list's rules, which the drive box drives (window/FolderList.h).
+    FolderList& Model() { return model_; }
+
     int ItemHeight() const;
     void SetItemHeight(int height);
 

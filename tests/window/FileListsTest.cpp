@@ -5,6 +5,7 @@
 #include "files/PlatformErrors.h"
 #include "files/SystemFiles.h"
 #include "window/CurrentFolder.h"
+#include "window/DriveList.h"
 #include "window/FileList.h"
 #include "window/FolderList.h"
 
@@ -113,6 +114,40 @@ TEST_F(FileListsTest, TheFolderListOpensAFolderTheFileListAndTheDriveBoxFollow)
     EXPECT_EQ(CurrentFolderPath(), sub);
     EXPECT_EQ(folders.Rows().rows[std::size_t(folders.Rows().current)].path, sub);
     EXPECT_EQ(std::size_t(folders.Rows().current) + 1, folders.Rows().rows.size()); // no sub-folders
+}
+
+TEST_F(FileListsTest, TheDriveBoxFollowsTheFolderListAndMovesItToAnotherVolume)
+{
+    // The test's folder stands in for a volume of its own.
+    FolderList folders;
+    folders.SetDirectory(root_ + "/sub");
+    DriveList drives;
+    drives.SetRoots({"/", root_});
+    drives.SetFolderList(&folders);
+    std::vector<std::string> shown;
+    drives.Shows = [&](const std::string& root) { shown.push_back(root); };
+
+    // Choosing the volume the folder list is on only shows it.
+    drives.SetDrive(root_);
+    EXPECT_EQ(folders.Directory(), root_ + "/sub");
+    drives.SetDrive(root_); // shown already: nothing at all
+    EXPECT_EQ(shown, std::vector<std::string>{root_});
+
+    drives.FollowDirectory("/");
+    EXPECT_EQ(drives.Drive(), "/");
+
+    // A root that cannot be entered is shown, and the folder list stays.
+    const std::string missing = root_ + "/missing";
+    EXPECT_THROW(drives.SetDrive(missing), EInOutError);
+    EXPECT_EQ(drives.Drive(), missing);
+    EXPECT_EQ(folders.Directory(), root_ + "/sub");
+
+    // Another volume's root is opened in the folder list.
+    drives.FollowDirectory(root_ + "/sub");
+    drives.SetDrive("/");
+    EXPECT_EQ(folders.Directory(), CurrentFolderPath());
+    EXPECT_EQ(drives.Drive(), "/");
+    EXPECT_EQ(shown, (std::vector<std::string>{root_, "/", missing, root_, "/"}));
 }
 
 } // namespace
