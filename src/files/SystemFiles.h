@@ -4,7 +4,7 @@
 // Everything above this header (pinned files, replacements, batches, folder
 // listings and trees, output folders) is written against these handles and
 // functions and knows no system header. Each system has its own
-// implementation beside this one (PosixFiles.cpp, WindowsFiles.cpp with
+// implementation beside this one (LinuxFiles.cpp, WindowsFiles.cpp with
 // WindowsSystem.cpp); CMake picks the one to build. Paths and names are UTF-8 bytes with "/" as
 // the separator; an implementation turns them into what its system takes.
 //
@@ -362,6 +362,13 @@ bool IsAdministrator();
 void FailWritesPastSizeLimit();
 // How many files the process may hold open at once; nothing when unlimited.
 std::optional<std::size_t> OpenFileLimit();
+// The process's current folder as the system reports it: a whole path, the
+// root ("/", "C:/") with its "/" and any other folder without one. Fails
+// when the system cannot tell (the folder was removed), rather than giving a
+// name that no longer leads to it.
+Result<std::string> CurrentFolder();
+// Makes `path` the process's current folder; nothing changes when it fails.
+IoStatus ChangeFolder(const std::string& path);
 
 // ---- Standard streams ----
 

@@ -3,7 +3,7 @@
 #include "qt/CurrentFolder.h"
 #include "qt/DirectoryListBox.h"
 #include "qt/ErrorGuard.h"
-#include "files/FolderListing.h"
+#include "window/Volumes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +11,8 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace sveltra {
@@ -57,32 +59,37 @@ std::vector<Volume> mountedVolumes()
     if (std::none_of(volumes.begin(), volumes.end(),
                      [](const Volume& v) { return v.root == QLatin1String("/"); }))
         volumes.push_back({QStringLiteral("/"), QString(), QStyle::SP_DriveHDIcon});
-    std::sort(volumes.begin(), volumes.end(), [](const Volume& a, const Volume& b) {
-        if ((a.root == QLatin1String("/")) != (b.root == QLatin1String("/")))
-            return a.root == QLatin1String("/");
-        return CompareFileNames(QFile::encodeName(a.root).toStdString(),
-                                QFile::encodeName(b.root).toStdString()) < 0;
-    });
+    std::vector<std::string> roots;
+    for (const Volume& volume : volumes)
+        roots.push_back(QFile::encodeName(volume.root).toStdString());
+    SortVolumeRoots(roots);
+    std::vector<Volume> sorted;
+    for (const std::string& root : roots) {
+        const QString shown = QFile::decodeName(QByteArray::fromStdString(root));
+        sorted.push_back(*std::find_if(volumes.begin(), volumes.end(), [&](const Volume& v) { return v.root == shown; }));
+    }
+    volumes = std::move(sorted);
     return volumes;
-}
-
-bool folderIsUnder(const QString& folder, const QString& root)
-{
-    if (root == QLatin1String("/"))
-        return folder.startsWith(QLatin1Char('/'));
-    return folder == root || folder.startsWith(root + QLatin1Char('/'));
 }
 
 } // namespace
 
 DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent)
 {
+    std::vector<std::string> roots;
     for (const Volume& volume : mountedVolumes()) {
         const QString text = volume.label.isEmpty()
                                  ? volume.root
                                  : volume.root + QStringLiteral("  [") + volume.label + QLatin1Char(']');
         addItem(style()->standardIcon(volume.picture), text, volume.root);
+        roots.push_back(QFile::encodeName(volume.root).toStdString());
     }
+    model_.SetRoots(std::move(roots));
+    model_.Shows = [this](const std::string& root) {
+        const int index = findData(QFile::decodeName(QByteArray::fromStdString(root)));
+        if (index >= 0)
+            setCurrentIndex(index);
+    };
     FollowDirectory(CurrentFolder());
     connect(this, &QComboBox::activated, this, [this](int index) {
         const QString root = itemData(index).toString();
@@ -90,44 +97,27 @@ DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent)
     });
 }
 
-QString DriveComboBox::Drive() const { return drive_; }
+QString DriveComboBox::Drive() const { return QFile::decodeName(QByteArray::fromStdString(model_.Drive())); }
 
 void DriveComboBox::SetDirList(DirectoryListBox* dirList)
 {
     dirList_ = dirList;
+    model_.SetFolderList(dirList ? &dirList->Model() : nullptr);
     if (dirList_)
         dirList_->driveBox_ = this;
 }
 
 QString DriveComboBox::VolumeOf(const QString& folder) const
 {
-    QString best = QStringLiteral("/");
-    for (int i = 0; i < count(); ++i) {
-        const QString root = itemData(i).toString();
-        if (root.size() > best.size() && folderIsUnder(folder, root))
-            best = root;
-    }
-    return best;
+    return QFile::decodeName(
+        QByteArray::fromStdString(sveltra::VolumeOf(QFile::encodeName(folder).toStdString(), model_.Roots())));
 }
 
-void DriveComboBox::SetDrive(const QString& root)
-{
-    if (root == drive_)
-        return;
-    drive_ = root;
-    const int index = findData(root);
-    if (index >= 0)
-        setCurrentIndex(index);
-    if (dirList_ && VolumeOf(dirList_->Directory()) != root)
-        dirList_->SetDirectory(root);
-}
+void DriveComboBox::SetDrive(const QString& root) { model_.SetDrive(QFile::encodeName(root).toStdString()); }
 
 void DriveComboBox::FollowDirectory(const QString& folder)
 {
-    drive_ = VolumeOf(folder);
-    const int index = findData(drive_);
-    if (index >= 0)
-        setCurrentIndex(index);
+    model_.FollowDirectory(QFile::encodeName(folder).toStdString());
 }
 
 } // namespace sveltra

@@ -1,5 +1,7 @@
-// SystemFiles.h on Linux and other POSIX systems: descriptors, the *at calls
-// relative to an open folder, O_TMPFILE where the file system has it.
+// SystemFiles.h on Linux: descriptors, the *at calls relative to an open
+// folder, and calls only Linux has (O_TMPFILE with /proc/self/fd to name an
+// unnamed file, renameat2, copy_file_range, syncfs). Another Unix would need
+// its own file beside this one.
 
 #include "files/SystemFiles.h"
 
@@ -562,6 +564,25 @@ std::string PathAsGiven(const std::string& path) { return path; }
 std::string NameKey(std::string_view name) { return std::string(name); }
 
 // ---- The process ----
+
+Result<std::string> CurrentFolder()
+{
+    // Straight from getcwd, so a current folder that has been removed fails
+    // instead of leaving a stale name.
+    std::string buffer(PATH_MAX, '\0');
+    while (!::getcwd(buffer.data(), buffer.size())) {
+        if (errno != ERANGE) return StatusOfCode(errno);
+        buffer.resize(buffer.size() * 2);
+    }
+    buffer.resize(std::strlen(buffer.c_str()));
+    return buffer;
+}
+
+IoStatus ChangeFolder(const std::string& path)
+{
+    if (::chdir(path.c_str()) != 0) return StatusOfCode(errno);
+    return IoStatus::Ok();
+}
 
 std::uint64_t ProcessId()
 {
