@@ -563,6 +563,25 @@ std::string NameKey(std::string_view name) { return std::string(name); }
 
 // ---- The process ----
 
+Result<std::string> CurrentFolder()
+{
+    // Straight from getcwd, so a current folder that has been removed fails
+    // instead of leaving a stale name.
+    std::string buffer(PATH_MAX, '\0');
+    while (!::getcwd(buffer.data(), buffer.size())) {
+        if (errno != ERANGE) return StatusOfCode(errno);
+        buffer.resize(buffer.size() * 2);
+    }
+    buffer.resize(std::strlen(buffer.c_str()));
+    return buffer;
+}
+
+IoStatus ChangeFolder(const std::string& path)
+{
+    if (::chdir(path.c_str()) != 0) return StatusOfCode(errno);
+    return IoStatus::Ok();
+}
+
 std::uint64_t ProcessId()
 {
     static const auto pid = static_cast<std::uint64_t>(::getpid());

@@ -362,6 +362,13 @@ bool IsAdministrator();
 void FailWritesPastSizeLimit();
 // How many files the process may hold open at once; nothing when unlimited.
 std::optional<std::size_t> OpenFileLimit();
+// The process's current folder as the system reports it: a whole path, the
+// root ("/", "C:/") with its "/" and any other folder without one. Fails
+// when the system cannot tell (the folder was removed), rather than giving a
+// name that no longer leads to it.
+Result<std::string> CurrentFolder();
+// Makes `path` the process's current folder; nothing changes when it fails.
+IoStatus ChangeFolder(const std::string& path);
 
 // ---- Standard streams ----
 

@@ -140,6 +140,25 @@ std::string NameKey(std::string_view name) { return Utf8FromWide(UpperCaseName(W
 
 // ---- The process ----
 
+Result<std::string> CurrentFolder()
+{
+    const DWORD needed = ::GetCurrentDirectoryW(0, nullptr);
+    if (needed == 0) return LastError();
+    std::wstring folder(needed, L'\0');
+    const DWORD got = ::GetCurrentDirectoryW(needed, folder.data());
+    if (got == 0 || got >= needed) return LastError();
+    folder.resize(got);
+    // "C:\" keeps its separator; any other folder has none at its end.
+    while (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
+    return LayerPath(folder);
+}
+
+IoStatus ChangeFolder(const std::string& path)
+{
+    if (!::SetCurrentDirectoryW(Win32Path(path).c_str())) return LastError();
+    return IoStatus::Ok();
+}
+
 std::uint64_t ProcessId() { return ::GetCurrentProcessId(); }
 
 bool ProcessAlive(std::uint64_t pid)
