@@ -1,11 +1,9 @@
 #include "win32/Boxes.h"
 
-#include "files/PlatformErrors.h"
 #include "win32/WideText.h"
+#include "window/CommandGuard.h"
 
 #include <windows.h>
-
-#include <exception>
 
 namespace sveltra::win32 {
 
@@ -25,39 +23,11 @@ std::wstring_view ApplicationTitle() { return L"Sveltra  ver 1.1"; }
 
 void ShowMessage(const std::wstring& text) { Box(text, 0); }
 
-void ShowError(std::string_view message) { Box(Wide(WithFullStop(message)), MB_ICONERROR); }
+void ShowError(std::string_view text) { Box(Wide(text), MB_ICONERROR); }
 
 bool RunGuarded(const std::function<void()>& command)
 {
-    try {
-        command();
-        return true;
-    } catch (const std::exception& error) {
-        ShowError(error.what());
-        return false;
-    }
-}
-
-RecoveryNotesBox::RecoveryNotesBox()
-    : round_([this](const RecoveryNote& note) {
-          // What was passed over concerns no file of the user's.
-          if (!note.passedOver.empty())
-              return;
-          if (!notes_.empty())
-              notes_ += L'\n';
-          notes_ += Wide(RecoveryText(note.path, note.copy));
-      })
-{
-}
-
-RecoveryNotesBox::~RecoveryNotesBox()
-{
-    if (notes_.empty())
-        return;
-    try {
-        ShowMessage(notes_);
-    } catch (...) {
-    }
+    return RunCommand(command, [](const std::string& text) { ShowError(text); });
 }
 
 } // namespace sveltra::win32

@@ -81,12 +81,17 @@ top=$Y
 click_button() {
   xdotool mousemove "$((left + 10 + $1 + 21))" "$((top + 359 + 11))" click 1
 }
-# A screenshot once the window has painted (more than a few colours).
+# A screenshot once the window has painted: more than a few colours, and
+# the same as the one taken a moment before.
 shoot() {
-  import -window "$1" "$output/$2" 2>/dev/null && [ "$(identify -format %k "$output/$2")" -gt 16 ]
+  local before=""
+  [ -f "$output/$2" ] && before="$(identify -format %# "$output/$2")"
+  import -window "$1" "$output/$2" 2>/dev/null && [ "$(identify -format %k "$output/$2")" -gt 16 ] &&
+    [ "$(identify -format %# "$output/$2")" = "$before" ]
 }
 
 # The window paints once its first read is done; the count label shows it.
+rm -f "$output"/win32-*.png
 wait_for 30 shoot "$main" win32-main-window.png || fail "no screenshot of the main window"
 
 # Optimize the selected file: the first one, selected at start.
@@ -108,7 +113,7 @@ others() { xdotool search --onlyvisible --name "$title" | grep -v -x "$main"; }
 click_button 50
 wait_for 30 others > /dev/null || fail "no message box for a missing selection"
 box="$(others | head -n 1)"
-shoot "$box" win32-message-box.png
+wait_for 10 shoot "$box" win32-message-box.png || fail "no screenshot of the message box"
 xdotool windowfocus --sync "$box" key Return
 wait_for 30 bash -c "! xdotool search --onlyvisible --name '$title' | grep -q -x '$box'" \
   || fail "the message box did not close"
