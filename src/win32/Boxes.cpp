@@ -1,20 +1,45 @@
 #include "win32/Boxes.h"
 
+#include "win32/Form.h"
 #include "win32/WideText.h"
 #include "window/CommandGuard.h"
 
 #include <windows.h>
 
+#include <vector>
+
 namespace sveltra::win32 {
 
 namespace {
 
-// No owner and task-modal: every window of the program is disabled while
-// the box is up, and the box stands centred on the screen.
+BOOL CALLBACK CollectEnabled(HWND window, LPARAM windows)
+{
+    if (::IsWindowEnabled(window))
+        reinterpret_cast<std::vector<HWND>*>(windows)->push_back(window);
+    return TRUE;
+}
+
+// Owned by the active window of the program, which gets the focus back
+// when the box goes; every other window of the program is disabled
+// meanwhile too, as a task-modal box without an owner would, but that one
+// leaves no window to give the focus back to.
 void Box(const std::wstring& text, UINT icon)
 {
+    const HWND active = ::GetActiveWindow();
+    const HWND owner = Form::Of(active) ? active : nullptr;
+    std::vector<HWND> others;
+    ::EnumThreadWindows(::GetCurrentThreadId(), CollectEnabled, reinterpret_cast<LPARAM>(&others));
+    for (HWND window : others) {
+        if (window != owner)
+            ::EnableWindow(window, FALSE);
+    }
     const std::wstring title(ApplicationTitle());
-    ::MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_TASKMODAL | MB_SETFOREGROUND | icon);
+    const UINT modality = owner ? MB_APPLMODAL : MB_TASKMODAL;
+    ::MessageBoxW(owner, text.c_str(), title.c_str(), MB_OK | MB_SETFOREGROUND | modality | icon);
+    for (HWND window : others) {
+        if (window != owner && ::IsWindow(window))
+            ::EnableWindow(window, TRUE);
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "optimizer/ActionFlags.h"
 #include "optimizer/TextRules.h"
 #include "win32/Boxes.h"
+#include "win32/CurrentFolder.h"
 #include "win32/ShellOpen.h"
 #include "win32/WideText.h"
 
@@ -122,9 +123,12 @@ int TForm1::SelectedFile() const { return FLBox.ItemIndex(); }
 
 void TForm1::SelectFile(int index) { FLBox.SetItemIndex(index); }
 
-std::string TForm1::SelectedPath() const { return Utf8(FLBox.FilePath()); }
+// The logic and the file layer take paths with "/", and so the error box
+// shows them, as the command line does; the shell and the viewer get them
+// back with "\\".
+std::string TForm1::SelectedPath() const { return LayerPath(FLBox.FilePath()); }
 
-std::string TForm1::ListedFolder() const { return Utf8(FLBox.Directory()); }
+std::string TForm1::ListedFolder() const { return LayerPath(FLBox.Directory()); }
 
 std::string TForm1::ListedPath(int index) const { return FLBox.ListedPath(index); }
 
@@ -183,12 +187,12 @@ void TForm1::ShowMessage(const std::string& text) { sveltra::win32::ShowMessage(
 
 void TForm1::Beep() { ::MessageBeep(MB_OK); }
 
-void TForm1::OpenInBrowser(const std::string& path) { OpenFileWithShell(Handle(), Wide(path)); }
+void TForm1::OpenInBrowser(const std::string& path) { OpenFileWithShell(Handle(), ShownPath(path)); }
 
 void TForm1::ViewFile(const std::string& path)
 {
     if (viewFile_)
-        viewFile_(Wide(path));
+        viewFile_(ShownPath(path));
 }
 
 void TForm1::ShowHelp()

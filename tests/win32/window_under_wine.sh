@@ -3,8 +3,10 @@
 # it in a folder of pages, finds the main window by its title, checks its
 # client size, clicks the tool bar's buttons at their places, and checks the
 # pages' bytes against the command line's with the window's rules
-# (--keep none --line-ends crlf) on a copy; opens help by its button and
-# closes it with Escape; Escape then ends the program with exit code 0.
+# (--keep none --line-ends crlf) on a copy; the message box, help opened by
+# its button and closed with Escape, a sub-folder opened by the keyboard and
+# optimized there up to a read-only file and its error box; Escape then ends
+# the program with exit code 0.
 # Screenshots of the windows go to OUTPUT_FOLDER.
 #   window_under_wine.sh SVELTRA_EXE REFERENCE_CLI OUTPUT_FOLDER
 # REFERENCE_CLI is the Linux sveltra-cli, or sveltra-cli.exe (run by wine).
@@ -20,7 +22,12 @@ if [ -z "${SVELTRA_WINDOW_TEST_UNDER_XVFB:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" bash "$0" "$@"
 fi
 
-fail() { echo "window test: $*" >&2; exit 1; }
+# The screen as it stood goes with a failure.
+fail() {
+  import -window root "$output/win32-failure.png" 2>/dev/null || true
+  echo "window test: $* (the screen: $output/win32-failure.png)" >&2
+  exit 1
+}
 title='^Sveltra  ver 1\.1$'
 
 work="$(mktemp -d)"
@@ -55,13 +62,16 @@ printf '\t<html>\n  <body>\t Привет   мир </body>\n\n</html>\n' > "$pag
 printf '<div>\r\n   <!-- one\r\n two -->text\t\tmore  \r\n</div>' > "$pages/c.htm"
 printf '  <p> not listed </p>  \n' > "$pages/note.txt"
 printf '  <p> in a sub-folder </p>  \n' > "$pages/Подпапка/d.htm"
+printf '  <p> read-only </p>  \n' > "$pages/Подпапка/e.htm"
 cp -r "$pages" "$work/expected"
 cp -r "$pages" "$work/before"
 if [[ "$reference" == *.exe ]]; then
-  wine "$reference" --keep none --line-ends crlf "Z:$work/expected" > /dev/null
+  wine "$reference" --keep none --line-ends crlf "Z:$work/expected" "Z:$work/expected/Подпапка" > /dev/null
 else
-  "$reference" --keep none --line-ends crlf "$work/expected" > /dev/null
+  "$reference" --keep none --line-ends crlf "$work/expected" "$work/expected/Подпапка" > /dev/null
 fi
+# A file the program cannot write: the batch stops there with the error box.
+chmod a-w "$pages/Подпапка/e.htm"
 same() { cmp -s "$pages/$1" "$2/$1"; }
 
 cd "$pages"
@@ -103,19 +113,21 @@ done
 
 # Optimize all: every listed file, nothing else.
 click_button 0
-wait_for 30 diff -r "$pages" "$work/expected" > /dev/null \
+all_listed_done() { same a.htm "$work/expected" && same Страница.html "$work/expected" && same c.htm "$work/expected"; }
+wait_for 30 all_listed_done \
   || fail "optimize all left other bytes: $(diff -r "$pages" "$work/expected" | head -n 5)"
-same note.txt "$work/before" && same Подпапка/d.htm "$work/before" || fail "an unlisted file changed"
+same note.txt "$work/before" && same Подпапка/d.htm "$work/before" && same Подпапка/e.htm "$work/before" \
+  || fail "an unlisted file changed"
 
 # After the batch nothing is selected: optimize selected says so in a box
 # with the program's title, and Return closes it.
-others() { xdotool search --onlyvisible --name "$title" | grep -v -x "$main"; }
+others() { xdotool search --onlyvisible --name "$title" 2>/dev/null | grep -v -x "$main"; }
 click_button 50
 wait_for 30 others > /dev/null || fail "no message box for a missing selection"
 box="$(others | head -n 1)"
 wait_for 10 shoot "$box" win32-message-box.png || fail "no screenshot of the message box"
 xdotool windowfocus --sync "$box" key Return
-wait_for 30 bash -c "! xdotool search --onlyvisible --name '$title' | grep -q -x '$box'" \
+wait_for 30 bash -c "! xdotool search --onlyvisible --name '$title' 2>/dev/null | grep -q -x '$box'" \
   || fail "the message box did not close"
 
 # Help: its button shows the window, Escape hides it, the program goes on.
@@ -130,6 +142,23 @@ wait_for 30 bash -c "! xdotool search --onlyvisible --name '^Помощь$' > /d
   || fail "Escape did not hide the help window"
 kill -0 "$pid" 2>/dev/null || fail "the program ended with the help window"
 
+# The keyboard: Tab goes from the file list (first in the tab order) through
+# the path, the mask and the drive box to the folder list; Down highlights
+# the sub-folder under the current folder and Enter opens it. Optimize all
+# then works there: the first file is saved, the read-only one stops the
+# batch with the error box, which Return closes.
+xdotool windowfocus --sync "$main" key Tab Tab Tab Tab Down Return
+click_button 0
+wait_for 30 same Подпапка/d.htm "$work/expected" \
+  || fail "the sub-folder was not opened and optimized: $(od -c < Подпапка/d.htm)"
+wait_for 30 others > /dev/null || fail "no error box for the read-only file"
+box="$(others | head -n 1)"
+wait_for 10 shoot "$box" win32-error-box.png || fail "no screenshot of the error box"
+xdotool windowfocus --sync "$box" key Return
+wait_for 30 bash -c "! xdotool search --onlyvisible --name '$title' 2>/dev/null | grep -q -x '$box'" \
+  || fail "the error box did not close"
+same Подпапка/e.htm "$work/before" || fail "the read-only file changed"
+
 # Escape in the main window ends the program with 0.
 xdotool windowfocus --sync "$main" key Escape
 wait_for 60 bash -c "! kill -0 $pid 2>/dev/null" || fail "Escape did not end the program"
@@ -137,4 +166,4 @@ status=0
 wait "$pid" || status=$?
 pid=""
 [ "$status" = 0 ] || fail "the program ended with $status"
-echo "window test: sveltra.exe under wine: window sizes, optimize selected and all, the message box, help and Escape as expected"
+echo "window test: sveltra.exe under wine: window sizes, optimize selected and all, the message and error boxes, a folder opened by the keyboard, help and Escape as expected"
