@@ -117,9 +117,11 @@ endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS bash-completion)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 
-# The Windows zip holds only the command line and the README; the CPack
-# project file below picks that component for the ZIP generator.
-set(CPACK_ARCHIVE_CLI_FILE_NAME "sveltra-cli-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}")
+# The Windows zip holds the window program (when it is built), the command
+# line and the README, in one archive; the CPack project file below picks
+# those components for the ZIP generator.
+set(CPACK_ARCHIVE_FILE_NAME "sveltra-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}")
+set(CPACK_SVELTRA_WINDOW_PROGRAM ${SVELTRA_BUILD_GUI})
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/SveltraPackageGenerators.cmake)
 
 if(WIN32)

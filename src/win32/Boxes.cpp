@@ -1,22 +1,45 @@
 #include "win32/Boxes.h"
 
-#include "files/PlatformErrors.h"
+#include "win32/Form.h"
 #include "win32/WideText.h"
+#include "window/CommandGuard.h"
 
 #include <windows.h>
 
-#include <exception>
+#include <vector>
 
 namespace sveltra::win32 {
 
 namespace {
 
-// No owner and task-modal: every window of the program is disabled while
-// the box is up, and the box stands centred on the screen.
+BOOL CALLBACK CollectEnabled(HWND window, LPARAM windows)
+{
+    if (::IsWindowEnabled(window))
+        reinterpret_cast<std::vector<HWND>*>(windows)->push_back(window);
+    return TRUE;
+}
+
+// Owned by the active window of the program, which gets the focus back
+// when the box goes; every other window of the program is disabled
+// meanwhile too, as a task-modal box without an owner would, but that one
+// leaves no window to give the focus back to.
 void Box(const std::wstring& text, UINT icon)
 {
+    const HWND active = ::GetActiveWindow();
+    const HWND owner = Form::Of(active) ? active : nullptr;
+    std::vector<HWND> others;
+    ::EnumThreadWindows(::GetCurrentThreadId(), CollectEnabled, reinterpret_cast<LPARAM>(&others));
+    for (HWND window : others) {
+        if (window != owner)
+            ::EnableWindow(window, FALSE);
+    }
     const std::wstring title(ApplicationTitle());
-    ::MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_TASKMODAL | MB_SETFOREGROUND | icon);
+    const UINT modality = owner ? MB_APPLMODAL : MB_TASKMODAL;
+    ::MessageBoxW(owner, text.c_str(), title.c_str(), MB_OK | MB_SETFOREGROUND | modality | icon);
+    for (HWND window : others) {
+        if (window != owner && ::IsWindow(window))
+            ::EnableWindow(window, TRUE);
+    }
 }
 
 } // namespace
@@ -25,39 +48,11 @@ std::wstring_view ApplicationTitle() { return L"Sveltra  ver 1.1"; }
 
 void ShowMessage(const std::wstring& text) { Box(text, 0); }
 
-void ShowError(std::string_view message) { Box(Wide(WithFullStop(message)), MB_ICONERROR); }
+void ShowError(std::string_view text) { Box(Wide(text), MB_ICONERROR); }
 
 bool RunGuarded(const std::function<void()>& command)
 {
-    try {
-        command();
-        return true;
-    } catch (const std::exception& error) {
-        ShowError(error.what());
-        return false;
-    }
-}
-
-RecoveryNotesBox::RecoveryNotesBox()
-    : round_([this](const RecoveryNote& note) {
-          // What was passed over concerns no file of the user's.
-          if (!note.passedOver.empty())
-              return;
-          if (!notes_.empty())
-              notes_ += L'\n';
-          notes_ += Wide(RecoveryText(note.path, note.copy));
-      })
-{
-}
-
-RecoveryNotesBox::~RecoveryNotesBox()
-{
-    if (notes_.empty())
-        return;
-    try {
-        ShowMessage(notes_);
-    } catch (...) {
-    }
+    return RunCommand(command, [](const std::string& text) { ShowError(text); });
 }
 
 } // namespace sveltra::win32

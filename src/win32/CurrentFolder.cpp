@@ -1,25 +1,48 @@
 #include "win32/CurrentFolder.h"
 
 #include "files/PlatformErrors.h"
+#include "files/SystemFiles.h"
+#include "win32/WideText.h"
 
-#include <windows.h>
+#include <algorithm>
 
 namespace sveltra::win32 {
 
+namespace {
+
+// The file layer writes "/" where the system shows "\".
+std::wstring Shown(const std::string& layerPath)
+{
+    std::wstring path = Wide(layerPath);
+    std::replace(path.begin(), path.end(), L'/', L'\\');
+    return path;
+}
+
+} // namespace
+
 std::wstring CurrentFolder()
 {
-    std::wstring folder(::GetCurrentDirectoryW(0, nullptr), L'\0');
-    folder.resize(::GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data()));
-    return folder;
+    const os::Result<std::string> folder = os::CurrentFolder();
+    return folder ? Shown(*folder) : std::wstring();
 }
 
 std::wstring EnterFolder(const std::wstring& folder)
 {
-    if (!::SetCurrentDirectoryW(folder.c_str()))
-        throw EInOutError(static_cast<int>(::GetLastError()));
+    const os::IoStatus status = os::ChangeFolder(Utf8(folder));
+    if (!status.ok())
+        throw EInOutError(status);
     return CurrentFolder();
 }
 
-void ReturnToFolder(const std::wstring& folder) noexcept { ::SetCurrentDirectoryW(folder.c_str()); }
+void ReturnToFolder(const std::wstring& folder) noexcept { (void)os::ChangeFolder(Utf8(folder)); }
+
+std::wstring ShownPath(const std::string& layerPath) { return Shown(layerPath); }
+
+std::string LayerPath(const std::wstring& shownPath)
+{
+    std::string path = Utf8(shownPath);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
 
 } // namespace sveltra::win32

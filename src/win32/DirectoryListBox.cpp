@@ -1,32 +1,19 @@
 #include "win32/DirectoryListBox.h"
 
-#include "files/FolderListing.h"
-#include "files/SystemFiles.h"
 #include "win32/Boxes.h"
 #include "win32/CurrentFolder.h"
 #include "win32/DriveComboBox.h"
 #include "win32/FileListBox.h"
 #include "win32/Form.h"
 #include "win32/WideText.h"
+#include "window/FolderRows.h"
 
 #include <shellapi.h>
 
-#include <algorithm>
 
 namespace sveltra::win32 {
 
 namespace {
-
-// The root of a path as the system gives it: "C:\" or "\\server\share\".
-std::size_t RootLength(const std::wstring& path)
-{
-    if (path.starts_with(L"\\\\")) {
-        const std::size_t server = path.find(L'\\', 2);
-        const std::size_t share = server == std::wstring::npos ? server : path.find(L'\\', server + 1);
-        return share == std::wstring::npos ? path.size() : share + 1;
-    }
-    return std::min<std::size_t>(3, path.size());
-}
 
 // The shell's small folder picture, open or closed, in its own image list.
 int FolderPicture(bool open, HIMAGELIST& pictures)
@@ -38,35 +25,6 @@ int FolderPicture(bool open, HIMAGELIST& pictures)
     pictures = reinterpret_cast<HIMAGELIST>(
         ::SHGetFileInfoW(L"folder", FILE_ATTRIBUTE_DIRECTORY, &info, sizeof info, flags));
     return info.iIcon;
-}
-
-std::vector<std::wstring> SubFolders(const std::wstring& folder)
-{
-    std::vector<std::string> names;
-    const os::Result<os::Handle> opened = os::OpenFolder(Utf8(folder));
-    if (!opened)
-        return {};
-    const os::Result<std::vector<os::FolderEntry>> entries = os::ListFolder(*opened);
-    if (!entries)
-        return {};
-    for (const os::FolderEntry& entry : *entries) {
-        if (entry.hidden)
-            continue;
-        os::FileKind kind = entry.kind.value_or(os::FileKind::Other);
-        if (!entry.kind) {
-            const os::Result<os::FileInfo> info = os::StatIn(*opened, entry.name, os::Follow::No);
-            kind = info ? info->kind : os::FileKind::Other;
-        }
-        if (kind == os::FileKind::Folder)
-            names.push_back(entry.name);
-    }
-    // In the order the file list gives names.
-    std::sort(names.begin(), names.end(),
-              [](const std::string& a, const std::string& b) { return CompareFileNames(a, b) < 0; });
-    std::vector<std::wstring> wide;
-    for (const std::string& name : names)
-        wide.push_back(Wide(name));
-    return wide;
 }
 
 } // namespace
@@ -110,35 +68,18 @@ void DirectoryListBox::SetDirectory(const std::wstring& folder)
 
 void DirectoryListBox::Rebuild()
 {
+    // The rows are the window logic's, in the file layer's paths.
+    const std::string folder = LayerPath(directory_);
+    const FolderRows rows = RowsOfFolder(folder, SubFolders(folder));
     rows_.clear();
-    if (!directory_.empty()) {
-        const std::size_t rootLength = RootLength(directory_);
-        std::wstring path = directory_.substr(0, rootLength);
-        rows_.push_back({path, path, 0, true});
-        int level = 0;
-        for (std::size_t at = rootLength; at < directory_.size();) {
-            std::size_t end = directory_.find(L'\\', at);
-            if (end == std::wstring::npos)
-                end = directory_.size();
-            if (end > at) {
-                if (!path.ends_with(L'\\'))
-                    path += L'\\';
-                path += directory_.substr(at, end - at);
-                rows_.push_back({directory_.substr(at, end - at), path, ++level, true});
-            }
-            at = end + 1;
-        }
-        const std::wstring prefix = directory_.ends_with(L'\\') ? directory_ : directory_ + L'\\';
-        for (const std::wstring& name : SubFolders(directory_))
-            rows_.push_back({name, prefix + name, level + 1, false});
-    }
-    const std::size_t current = std::count_if(rows_.begin(), rows_.end(), [](const Row& r) { return r.open; });
+    for (const FolderRow& row : rows.rows)
+        rows_.push_back({ShownPath(row.text), ShownPath(row.path), row.level, row.open});
     ::SendMessageW(handle_, WM_SETREDRAW, FALSE, 0);
     ::SendMessageW(handle_, LB_RESETCONTENT, 0, 0);
     for (std::size_t i = 0; i < rows_.size(); ++i)
         ::SendMessageW(handle_, LB_ADDSTRING, 0, static_cast<LPARAM>(i));
-    if (current > 0)
-        ::SendMessageW(handle_, LB_SETCURSEL, current - 1, 0);
+    if (rows.current >= 0)
+        ::SendMessageW(handle_, LB_SETCURSEL, static_cast<WPARAM>(rows.current), 0);
     ::SendMessageW(handle_, WM_SETREDRAW, TRUE, 0);
     ::InvalidateRect(handle_, nullptr, TRUE);
 }

@@ -1,8 +1,8 @@
 #pragma once
-// The folder list: the root of the current folder's drive, each folder down
-// the path to the current one (open folder pictures), the current folder
-// highlighted, then its sub-folders (closed folder pictures). A double click
-// or Enter opens the highlighted entry.
+// The folder list: the rows the window logic gives for the current folder
+// (window/FolderRows.h), drawn with the shell's open and closed folder
+// pictures, the current folder highlighted. A double click or Enter opens
+// the highlighted entry.
 
 #include "win32/Control.h"
 

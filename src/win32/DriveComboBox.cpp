@@ -3,9 +3,12 @@
 #include "win32/CurrentFolder.h"
 #include "win32/DirectoryListBox.h"
 #include "win32/Form.h"
+#include "window/Volumes.h"
 
 #include <shellapi.h>
 #include <winnetwk.h>
+
+#include <algorithm>
 
 namespace sveltra::win32 {
 
@@ -37,11 +40,6 @@ std::wstring DriveText(const std::wstring& root)
     return name;
 }
 
-bool SameDrive(const std::wstring& a, const std::wstring& b)
-{
-    // Drive letters are A to Z.
-    return a.size() >= 2 && b.size() >= 2 && a[1] == L':' && b[1] == L':' && (a[0] | 0x20) == (b[0] | 0x20);
-}
 
 } // namespace
 
@@ -82,14 +80,21 @@ void DriveComboBox::Rescaled()
     ::SendMessageW(handle_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), place.height - form_->Scaled(6));
 }
 
+std::size_t DriveComboBox::DriveOf(const std::wstring& folder) const
+{
+    // The window logic's rule, in the file layer's paths.
+    std::vector<std::string> roots;
+    for (const Drive& drive : drives_)
+        roots.push_back(LayerPath(drive.root));
+    const std::string root = VolumeOf(LayerPath(folder), roots);
+    return static_cast<std::size_t>(std::find(roots.begin(), roots.end(), root) - roots.begin());
+}
+
 void DriveComboBox::FollowDirectory(const std::wstring& folder)
 {
-    for (std::size_t i = 0; i < drives_.size(); ++i) {
-        if (SameDrive(drives_[i].root, folder)) {
-            Show(i);
-            return;
-        }
-    }
+    const std::size_t index = DriveOf(folder);
+    if (index < drives_.size())
+        Show(index);
 }
 
 void DriveComboBox::Show(std::size_t index)
@@ -113,7 +118,7 @@ void DriveComboBox::ChooseDrive(std::size_t index)
         return;
     // The drive shows as chosen even when it cannot be entered.
     shown_ = index;
-    if (!dirList_ || SameDrive(drives_[index].root, dirList_->Directory()))
+    if (!dirList_ || DriveOf(dirList_->Directory()) == index)
         return;
     // The bare drive name: the system goes to the folder it keeps current there.
     dirList_->SetDirectory(EnterFolder(drives_[index].root.substr(0, 2)));

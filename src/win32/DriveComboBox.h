@@ -31,6 +31,8 @@ private:
         std::wstring text;
     };
     void ChooseDrive(std::size_t index);
+    // The drive that holds `folder`; drives_.size() when none does.
+    std::size_t DriveOf(const std::wstring& folder) const;
     void Show(std::size_t index);
 
     std::vector<Drive> drives_;

@@ -11,7 +11,9 @@ namespace {
 constexpr wchar_t kFormClass[] = L"SveltraForm";
 constexpr wchar_t kFormProperty[] = L"SveltraForm";
 constexpr int kFirstControlId = 100; // above IDOK and IDCANCEL, which the dialog keys send
-constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+// Not WS_CLIPCHILDREN: a group box paints only its frame, and the window
+// paints what lies inside it.
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
 
 void RegisterFormClass()

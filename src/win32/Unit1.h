@@ -3,6 +3,8 @@
 // tool bar that runs the file commands.
 
 #include "optimizer/LineList.h"
+#include "window/MainWindow.h"
+#include "window/MainWindowView.h"
 #include "win32/DirectoryListBox.h"
 #include "win32/DriveComboBox.h"
 #include "win32/FileListBox.h"
@@ -14,10 +16,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
-namespace sveltra { struct ActionFlags; }
+class TForm1 : public sveltra::win32::Form, private sveltra::MainWindowView {
+    // First, so that Tag and WorkList below refer to it once it is made.
+    sveltra::MainWindow logic_{*this};
 
-class TForm1 : public sveltra::win32::Form {
 public:
     // Registers the controls; Create makes the window and runs FormCreate
     // through the error guard. Form1 is set here.
@@ -42,12 +47,13 @@ public:
     sveltra::win32::ToolBar ToolBar1;
 
     // The batch flag: 1 while TBut_AllClick walks the list, 0 otherwise.
-    int Tag = 0;
+    int& Tag = logic_.Tag;
     // Reused for every file optimized; created by FormCreate.
-    std::unique_ptr<sveltra::LineList> WorkList;
+    std::unique_ptr<sveltra::LineList>& WorkList = logic_.WorkList;
 
-    // The handlers. Each may raise a platform error; whoever calls one from
-    // the message loop runs it through the error guard.
+    // The handlers, forwarded to the window logic (window/MainWindow.h).
+    // Each may raise a platform error; whoever calls one from the message
+    // loop runs it through the error guard.
     void FormCreate();
     void DLBoxChange();
     void Edit_MaskChange();
@@ -82,11 +88,31 @@ protected:
     void Closing() override;
 
 private:
-    sveltra::ActionFlags CheckedActions() const;
+    // What the window logic asks of this window.
+    int FileCount() const override;
+    int SelectedFile() const override;
+    void SelectFile(int index) override;
+    std::string SelectedPath() const override;
+    std::string ListedFolder() const override;
+    std::string ListedPath(int index) const override;
+    void ReadFileList() override;
+    std::string FolderShown() const override;
+    void ShowPath(const std::string& path) override;
+    void ShowCount(const std::string& text) override;
+    sveltra::ActionFlags CheckedActions() const override;
+    bool SpacesChecked() const override;
+    void EnableSecondSpaces(bool enabled) override;
+    void SetBusy(bool busy) override;
+    void ShowMessage(const std::string& text) override;
+    void Beep() override;
+    void OpenInBrowser(const std::string& path) override;
+    void ViewFile(const std::string& path) override;
+    void ShowHelp() override;
+    void CloseWindow() override;
 
-    // Holds the window in its batch state while "optimize all" runs.
-    class BatchRun;
-
+    // While busy: each control's state before the batch, and the pointer.
+    std::vector<std::pair<sveltra::win32::Control*, bool>> enabledBeforeBusy_;
+    HCURSOR pointerBeforeBusy_ = nullptr;
     std::function<void(const std::wstring& path)> viewFile_;
     std::function<void()> showHelp_;
 };

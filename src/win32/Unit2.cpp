@@ -5,6 +5,7 @@
 #include "win32/Boxes.h"
 #include "win32/ShellOpen.h"
 #include "win32/WideText.h"
+#include "window/HelpLinks.h"
 
 TForm2* Form2 = nullptr;
 
@@ -12,32 +13,8 @@ using namespace sveltra::win32;
 
 namespace {
 
-const std::wstring SiteAddress = Wide(SVELTRA_SITE_ADDRESS);
-const std::wstring MailAddress = Wide(SVELTRA_MAIL_ADDRESS);
-
-// Only A to Z: an address is lower-cased for the shell byte by byte.
-std::wstring AsciiLower(std::wstring text)
-{
-    for (wchar_t& c : text) {
-        if (c >= L'A' && c <= L'Z')
-            c = static_cast<wchar_t>(c + 0x20);
-    }
-    return text;
-}
-
-// A mail program reads "%20" in an address as a space; a bare space would
-// end the address for some of them.
-std::wstring SpacesAsMailReadsThem(std::wstring_view text)
-{
-    std::wstring result;
-    for (const wchar_t c : text) {
-        if (c == L' ')
-            result += L"%20";
-        else
-            result += c;
-    }
-    return result;
-}
+constexpr char SiteAddress[] = SVELTRA_SITE_ADDRESS;
+constexpr char MailAddress[] = SVELTRA_MAIL_ADDRESS;
 
 } // namespace
 
@@ -65,19 +42,19 @@ void TForm2::Created()
     FormCreate();
 }
 
+// The links' texts and addresses are the window logic's (window/HelpLinks.h).
 void TForm2::FormCreate()
 {
-    SText_Site.SetText(SiteAddress);
-    SText_Site.SetHint(L"Посетить сайт:  " + SiteAddress);
-    SText_Post.SetHint(L"Написать мне:  " + MailAddress);
+    SText_Site.SetText(Wide(SiteAddress));
+    SText_Site.SetHint(Wide(sveltra::SiteHint(SiteAddress)));
+    SText_Post.SetHint(Wide(sveltra::MailHint(MailAddress)));
 }
 
-void TForm2::SText_SiteClick() { OpenAddressWithShell(Handle(), L"http://" + AsciiLower(SiteAddress)); }
+void TForm2::SText_SiteClick() { OpenAddressWithShell(Handle(), Wide(sveltra::SiteLink(SiteAddress))); }
 
 void TForm2::SText_PostClick()
 {
-    OpenAddressWithShell(Handle(), L"mailto:" + AsciiLower(MailAddress) + L"?subject=" +
-                                       SpacesAsMailReadsThem(ApplicationTitle()));
+    OpenAddressWithShell(Handle(), Wide(sveltra::MailLink(MailAddress, Utf8(ApplicationTitle()))));
 }
 
 void TForm2::FormKeyDown(WORD& Key)

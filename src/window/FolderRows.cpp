@@ -59,7 +59,7 @@ std::vector<std::string> SubFolders(const std::string& folder)
     if (!entries)
         return names;
     for (const os::FolderEntry& entry : *entries) {
-        if (entry.name.starts_with('.'))
+        if (entry.name.starts_with('.') || entry.hidden)
             continue;
         std::optional<os::FileKind> kind = entry.kind;
         // A link counts by what it leads to; so does an entry the folder

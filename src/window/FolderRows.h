@@ -26,8 +26,8 @@ struct FolderRows {
 FolderRows RowsOfFolder(const std::string& folder, std::vector<std::string> subFolders);
 
 // The names of the sub-folders of `folder`, through the file seam: links to
-// folders count, hidden ones (dot names) do not; a folder that cannot be
-// read lists nothing.
+// folders count, hidden ones (dot names, and those the system marks hidden
+// or system) do not; a folder that cannot be read lists nothing.
 std::vector<std::string> SubFolders(const std::string& folder);
 
 } // namespace sveltra

@@ -6,6 +6,7 @@
 
 #include "files/FileAccess.h"
 #include "files/FileMask.h"
+#include "files/FolderListing.h"
 #include "files/PinnedFile.h"
 #include "files/PlatformErrors.h"
 #include "files/Replacement.h"
@@ -127,6 +128,30 @@ TEST_F(WindowsFiles, IdentityIsTheVolumeAndFileIndexAndListingSaysWhatEachNameIs
         EXPECT_EQ(*entry.kind, entry.name == "sub" ? os::FileKind::Folder : os::FileKind::Regular) << entry.name;
         // The listing's index is the one Stat gives: journals are matched by it.
         EXPECT_EQ(entry.index, os::StatIn(folder_, entry.name, os::Follow::No)->id.index) << entry.name;
+    }
+}
+
+// The file list and the folder list leave out what the system hides, as
+// Linux leaves out dot names.
+TEST_F(WindowsFiles, NamesMarkedHiddenOrSystemAreLeftOutOfListings)
+{
+    WriteFileBytes(PathOf("hidden.htm"), "h");
+    WriteFileBytes(PathOf("system.htm"), "s");
+    ASSERT_TRUE(std::filesystem::create_directory(FsPath(PathOf("hidden folder"))));
+    ASSERT_TRUE(::SetFileAttributesW(Wide(PathOf("hidden.htm")).c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(::SetFileAttributesW(Wide(PathOf("system.htm")).c_str(), FILE_ATTRIBUTE_SYSTEM));
+    ASSERT_TRUE(::SetFileAttributesW(Wide(PathOf("hidden folder")).c_str(),
+                                     FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN));
+
+    std::vector<std::string> listed;
+    for (const ListedFile& file : ListMatchingFiles(Dir(), "*.htm")) listed.push_back(file.name);
+    EXPECT_EQ(listed, (std::vector<std::string>{"other.htm", "page.htm"}));
+
+    os::Result<std::vector<os::FolderEntry>> entries = os::ListFolder(folder_);
+    ASSERT_TRUE(entries);
+    for (const os::FolderEntry& entry : *entries) {
+        const bool marked = entry.name == "hidden.htm" || entry.name == "system.htm" || entry.name == "hidden folder";
+        EXPECT_EQ(entry.hidden, marked) << entry.name;
     }
 }
 
