@@ -2,23 +2,16 @@
 
 #include "win32/Unit3Layout.h"
 
-#include "files/FileAccess.h"
-#include "viewer/ViewerText.h"
 #include "win32/Boxes.h"
 #include "win32/Clipboard.h"
 #include "win32/WideText.h"
-#include "win32/WindowsCharsets.h"
-#include "window/ViewerFigures.h"
 
 #include <algorithm>
-#include <optional>
 #include <utility>
 
 TForm3* Form3 = nullptr;
 
 namespace {
-
-using sveltra::win32::TextView;
 
 constexpr int kToolBarHeight = 24;
 constexpr UINT_PTR kCopyItem = 1;
@@ -26,18 +19,6 @@ constexpr int kLabelSlack = 4;
 constexpr UINT kLayOutAgain = WM_APP + 1;
 
 bool Down(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
-
-// The wait pointer while a file loads, the one before it afterwards.
-class WaitPointer {
-public:
-    WaitPointer() : before_(::SetCursor(::LoadCursorW(nullptr, IDC_WAIT))) {}
-    ~WaitPointer() { ::SetCursor(before_); }
-    WaitPointer(const WaitPointer&) = delete;
-    WaitPointer& operator=(const WaitPointer&) = delete;
-
-private:
-    HCURSOR before_;
-};
 
 } // namespace
 
@@ -80,68 +61,25 @@ void TForm3::Created()
     // taking input; the count shows once it is known.
     REdit.View().DisplayLinesCounted = [this] {
         if (WrapOn())
-            ShowLineCount();
+            logic_.ShowLineCount();
     };
     REdit.View().ContextMenu = [this](POINT at) { ShowContextMenu(at); };
     LayOut();
 }
 
-void TForm3::ShowFile(const std::wstring& path)
-{
-    const std::string name = sveltra::win32::Utf8(path);
-    ::SetWindowTextW(Handle(), sveltra::win32::Wide(sveltra::ViewerTitle(name)).c_str());
-    // Whichever command started the load, the wait pointer shows until the
-    // figures are in place.
-    const WaitPointer wait;
-    REdit.View().Clear();
+void TForm3::ShowFile(const std::wstring& path) { logic_.ShowFile(sveltra::win32::Utf8(path)); }
 
-    sveltra::ViewerText text =
-        sveltra::DecodeViewerText(sveltra::ReadWholeFile(name), sveltra::win32::WindowsCharsets());
-    REdit.View().SetText(std::move(text.characters));
-    Lab_Size.SetText(sveltra::win32::Wide(sveltra::SizeText(text.heldSize)));
-    ShowLineCount();
+void TForm3::N_PrevClick() { logic_.N_PrevClick(); }
 
-    // A viewer already on screen takes the new text where it stands, even
-    // behind the main window.
-    if (!Visible())
-        Show();
-}
+void TForm3::N_NextClick() { logic_.N_NextClick(); }
 
-void TForm3::N_PrevClick()
-{
-    if (NeighbourFileRequested)
-        NeighbourFileRequested(-1);
-}
+void TForm3::N_WrapClick() { logic_.N_WrapClick(); }
 
-void TForm3::N_NextClick()
-{
-    if (NeighbourFileRequested)
-        NeighbourFileRequested(+1);
-}
+void TForm3::N_CloseClick() { logic_.N_CloseClick(); }
 
-void TForm3::N_WrapClick()
-{
-    const bool wrap = !WrapOn();
-    REdit.View().SetWordWrap(wrap);
-    // The button's look follows the wrap flag alone, whichever way the command came.
-    ToolBar1.SetPressed(L"TBut_Wrap", wrap);
-    ShowLineCount();
-}
+void TForm3::N_CopyClick() { logic_.N_CopyClick(); }
 
-void TForm3::N_CloseClick() { Hide(); }
-
-void TForm3::N_CopyClick()
-{
-    const std::u16string selected = REdit.View().SelectedText();
-    if (!selected.empty())
-        sveltra::win32::CopyToClipboard(Handle(), selected);
-}
-
-void TForm3::FormResize()
-{
-    if (WrapOn())
-        ShowLineCount();
-}
+void TForm3::FormResize() { logic_.FormResize(); }
 
 bool TForm3::PreviewKeyDown(WPARAM key)
 {
@@ -203,23 +141,72 @@ bool TForm3::Message(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result
     }
 }
 
+// ---- What the window logic asks of this window ----
+
+// The paths are the file system's own, UTF-8 here: readable as they stand.
+std::string TForm3::ReadableName(const std::string& path) const { return path; }
+
+void TForm3::SetTitle(const std::string& title) { ::SetWindowTextW(Handle(), sveltra::win32::Wide(title).c_str()); }
+
+void TForm3::SetBusy(bool busy)
+{
+    // No message is handled while a file loads, so the pointer stays as set.
+    if (busy)
+        pointerBeforeBusy_ = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+    else
+        ::SetCursor(pointerBeforeBusy_);
+}
+
+void TForm3::SetText(std::u16string text) { REdit.View().SetText(std::move(text)); }
+
 bool TForm3::WrapOn() const { return REdit.View().WordWrap(); }
 
-long long TForm3::LineCount()
+void TForm3::SetWrap(bool wrap)
 {
-    TextView& text = REdit.View();
-    return sveltra::CountedLines(static_cast<long long>(text.DisplayLineCount()),
-                                 text.LineText(text.LineCount() - 1).empty());
+    REdit.View().SetWordWrap(wrap);
+    // The button's look follows the wrap flag alone, whichever way the command came.
+    ToolBar1.SetPressed(L"TBut_Wrap", wrap);
 }
 
-void TForm3::ShowLineCount()
+bool TForm3::DisplayLinesKnown() { return REdit.View().DisplayLinesKnown(); }
+
+long long TForm3::DisplayLineCount() { return static_cast<long long>(REdit.View().DisplayLineCount()); }
+
+bool TForm3::LastLineEmpty() const
 {
-    std::optional<long long> lines;
-    if (REdit.View().DisplayLinesKnown())
-        lines = LineCount();
-    Lab_SCount.SetText(sveltra::win32::Wide(sveltra::LineCountText(WrapOn(), lines)));
+    const sveltra::win32::TextView& text = REdit.View();
+    return text.LineText(text.LineCount() - 1).empty();
+}
+
+std::u16string TForm3::SelectedText() const { return REdit.View().SelectedText(); }
+
+void TForm3::ShowSize(const std::string& text)
+{
+    Lab_Size.SetText(sveltra::win32::Wide(text));
     SizeLabels();
 }
+
+void TForm3::ShowLineCount(const std::string& text)
+{
+    Lab_SCount.SetText(sveltra::win32::Wide(text));
+    SizeLabels();
+}
+
+bool TForm3::Shown() const { return Visible(); }
+
+void TForm3::ShowWindow() { Show(); }
+
+void TForm3::HideWindow() { Hide(); }
+
+void TForm3::CopyToClipboard(const std::u16string& text) { sveltra::win32::CopyToClipboard(Handle(), text); }
+
+void TForm3::AskForNeighbour(int step)
+{
+    if (NeighbourFileRequested)
+        NeighbourFileRequested(step);
+}
+
+// ---- Layout and menu ----
 
 void TForm3::LayOut()
 {

@@ -6,11 +6,14 @@
 #include "win32/SimpleControls.h"
 #include "win32/TextArea.h"
 #include "win32/ToolBar.h"
+#include "win32/WindowsCharsets.h"
+#include "window/ViewerWindow.h"
+#include "window/ViewerWindowView.h"
 
 #include <functional>
 #include <string>
 
-class TForm3 : public sveltra::win32::Form {
+class TForm3 : public sveltra::win32::Form, private sveltra::ViewerWindowView {
 public:
     // Registers the controls; Create makes the window, hidden. Form3 is set here.
     TForm3();
@@ -27,6 +30,7 @@ public:
     // the caption is new, the text empty and the labels still the old ones.
     void ShowFile(const std::wstring& path);
 
+    // The handlers, forwarded to the window logic (window/ViewerWindow.h).
     void N_PrevClick();
     void N_NextClick();
     void N_WrapClick();
@@ -48,14 +52,34 @@ protected:
     bool Message(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 private:
-    bool WrapOn() const;
-    long long LineCount();
-    void ShowLineCount();
+    // What the window logic asks of this window.
+    std::string ReadableName(const std::string& path) const override;
+    void SetTitle(const std::string& title) override;
+    void SetBusy(bool busy) override;
+    void SetText(std::u16string text) override;
+    bool WrapOn() const override;
+    void SetWrap(bool wrap) override;
+    bool DisplayLinesKnown() override;
+    long long DisplayLineCount() override;
+    bool LastLineEmpty() const override;
+    std::u16string SelectedText() const override;
+    void ShowSize(const std::string& text) override;
+    void ShowLineCount(const std::string& text) override;
+    bool Shown() const override;
+    void ShowWindow() override;
+    void HideWindow() override;
+    void CopyToClipboard(const std::u16string& text) override;
+    void AskForNeighbour(int step) override;
+
     // The tool bar along the top, the text area under it; the labels as wide
     // as their texts, side by side.
     void LayOut();
     void SizeLabels();
     void ShowContextMenu(POINT at);
+
+    sveltra::win32::WindowsCharsets charsets_;
+    sveltra::ViewerWindow logic_{*this, charsets_};
+    HCURSOR pointerBeforeBusy_ = nullptr;
 };
 
 extern TForm3* Form3;
