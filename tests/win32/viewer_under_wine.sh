@@ -3,7 +3,8 @@
 # would: starts the program in a folder of pages, opens the viewer by the
 # main window's button, checks its client size, title and figures, steps
 # through the files with Ctrl+Right and Ctrl+Left, switches wrapping with
-# Ctrl+W and back, and hides the viewer with Escape. The text view's own
+# Ctrl+W and back, copies by Ctrl+C and by the context menu, and hides the
+# viewer with Escape. The text view's own
 # tests run first, on the same X server (they need windows). Screenshots of
 # the viewer go to OUTPUT_FOLDER.
 #   viewer_under_wine.sh BUILD_FOLDER OUTPUT_FOLDER
@@ -86,6 +87,20 @@ expect 'title: Просмотр файла - Z:'"${pages//\//\\}"'\a.htm'
 expect 'label: Размер файла -  64 Байт.    '
 expect 'label: Всего строк без учета переноса -  5'
 wait_for 10 shoot win32-viewer.png || fail "no screenshot of the viewer"
+
+# Copying: Ctrl+C puts the selection on the clipboard with CR LF breaks; the
+# text area's context menu copies as well.
+press shift+Down
+press shift+End
+press ctrl+c
+expect 'clipboard: <html>\n<body>'
+press ctrl+Home
+press shift+End
+xdotool mousemove "$((X + 40))" "$((Y + 60))" click 3
+sleep 1
+wait_for 10 shoot win32-viewer-menu.png || true
+xdotool key Down Return
+expect 'clipboard: <html>'
 
 press ctrl+Right
 expect 'title: Просмотр файла - Z:'"${pages//\//\\}"'\b.htm'

@@ -1,6 +1,6 @@
 // Prints what a window of the program shows in text, for the tests that use
-// the program under wine: its title, whether it is visible, and the text of
-// each of its labels, one a line, in UTF-8.
+// the program under wine: its title, whether it is visible, the text of each
+// of its labels, one a line, and the clipboard's text, in UTF-8.
 //
 //   window_texts.exe TITLE_START
 // The first top-level window whose title starts with TITLE_START is read;
@@ -67,5 +67,16 @@ int wmain(int argc, wchar_t** argv)
     GetWindowTextW(search.found, title, 1024);
     std::printf("title: %s\nvisible: %s\n", Utf8(title).c_str(), IsWindowVisible(search.found) ? "yes" : "no");
     EnumChildWindows(search.found, &PrintLabel, 0);
+    if (OpenClipboard(nullptr)) {
+        if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+            std::string text = Utf8(static_cast<const wchar_t*>(GlobalLock(data)));
+            GlobalUnlock(data);
+            // One line: the line breaks as \n.
+            for (std::size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos;)
+                text.replace(at, 2, "\\n");
+            std::printf("clipboard: %s\n", text.c_str());
+        }
+        CloseClipboard();
+    }
     return 0;
 }
