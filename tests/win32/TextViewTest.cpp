@@ -1,11 +1,13 @@
 // The Windows text view on a real window (under wine, on the test's X server).
 
+#include "win32/GdiTextMeasure.h"
 #include "win32/TextView.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -107,6 +109,42 @@ TEST_F(TextViewTest, ANewFontIsMeasuredAnew)
     SendMessageW(view_->Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
     EXPECT_EQ(view_->DisplayLineCount(), small);
     DeleteObject(large);
+}
+
+// Where the font's own breaking starts display lines, for text the shared
+// line breaker leaves to it: widths are given in the font's advances.
+TEST_F(TextViewTest, MeasureBreaksAfterSpacesAroundIdeographsAndAnywhereInLongWords)
+{
+    const HDC dc = GetDC(view_->Handle());
+    sveltra::win32::GdiTextMeasure measure(dc, font_);
+    ReleaseDC(view_->Handle(), dc);
+    const auto width = [&measure](std::u16string_view text) {
+        double x = 0;
+        for (const char16_t c : text)
+            x += measure.AdvanceOf(c);
+        return x;
+    };
+    using Starts = std::vector<sveltra::TextPosition>;
+    struct Case {
+        std::u16string_view text;
+        double width;
+        Starts starts;
+    };
+    const Case cases[] = {
+        // Spaces hang past the edge: the second word starts the next line.
+        {u"丁aa bb", width(u"丁aa "), {0, 4}},
+        {u"丁aa bb", width(u"丁aa bb"), {0}},
+        // Between ideographs a line may break anywhere.
+        {u"丁丁丁丁", width(u"丁丁"), {0, 2}},
+        // A word wider than the line breaks where the line ends, but only
+        // where the line has no better place.
+        {u"աբգդեզ", width(u"աբգ"), {0, 3}},
+        {u"丁abcdef", width(u"丁abc"), {0, 1, 4}},
+        {u"", 10, {0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(measure.RowStarts(c.text, c.width), c.starts) << "case " << &c - cases;
+    EXPECT_EQ(measure.LayoutRows(u"丁丁丁丁", width(u"丁")), 4);
 }
 
 TEST_F(TextViewTest, LargeTextIsCountedBetweenMessages)
