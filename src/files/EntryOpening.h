@@ -1,8 +1,8 @@
 #pragma once
 // Opening the files a listing found, by the rules of a batch: a listed link
-// is passed over, a listed file that is gone is told as vanished. The batch
-// that saves in place and the runs that only read (--check, --output) open
-// their entries here.
+// is passed over, a listed file that is gone is told as vanished. The runs
+// that only read (--check, --output) open their entries here; the batch that
+// saves in place opens its own pinned, and asks EntryIsGone after a failure.
 
 #include "files/PinnedFile.h"
 

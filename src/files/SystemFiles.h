@@ -4,7 +4,7 @@
 // Everything above this header (pinned files, replacements, batches, folder
 // listings and trees, output folders) is written against these handles and
 // functions and knows no system header. Each system has its own
-// implementation beside this one (PosixFiles.cpp, WindowsFiles.cpp with
+// implementation beside this one (LinuxFiles.cpp, WindowsFiles.cpp with
 // WindowsSystem.cpp); CMake picks the one to build. Paths and names are UTF-8 bytes with "/" as
 // the separator; an implementation turns them into what its system takes.
 //

@@ -2,8 +2,9 @@
 // A file's new content on its way to the file's name: written to a file of
 // its own in the same folder, flushed, then renamed over the name, so that
 // the name holds the old content or the new one, whole, at every moment.
-// Every writer of the file layer (the save in place, the batch of saves, the
-// output batch) writes through this one type.
+// The writers of files the user chose (the save in place, the batch of saves,
+// the output batch) write through this one type; the journal of a rewrite in
+// place, a file of the program's own, has its writer in RewriteJournal.
 //
 // Where the file system has unnamed files the temporary file has no name
 // until just before the rename, so a killed run leaves nothing; elsewhere

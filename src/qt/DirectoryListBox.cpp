@@ -1,11 +1,9 @@
 #include "qt/DirectoryListBox.h"
 
-#include "qt/CurrentFolder.h"
 #include "qt/DriveComboBox.h"
 #include "qt/ErrorGuard.h"
 #include "qt/FileListBox.h"
 #include "qt/ListRowDelegate.h"
-#include "window/FolderRows.h"
 
 #include <QApplication>
 #include <QFile>
@@ -21,8 +19,7 @@ namespace {
 constexpr int PathRole = Qt::UserRole;
 } // namespace
 
-DirectoryListBox::DirectoryListBox(QWidget* parent)
-    : QListWidget(parent), directory_(CurrentFolder()), delegate_(new ListRowDelegate(this))
+DirectoryListBox::DirectoryListBox(QWidget* parent) : QListWidget(parent), delegate_(new ListRowDelegate(this))
 {
     setItemDelegate(delegate_);
     setUniformItemSizes(true);
@@ -30,61 +27,45 @@ DirectoryListBox::DirectoryListBox(QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Long names are cut short at the right edge rather than scrolled to.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Rebuild();
+    model_.RowsChanged = [this] { ShowRows(); };
+    model_.DriveFollows = [this](const std::string& folder) {
+        if (driveBox_)
+            driveBox_->FollowDirectory(QFile::decodeName(QByteArray::fromStdString(folder)));
+    };
+    model_.Opened = [this] { emit Change(); };
+    ShowRows();
 }
 
-QString DirectoryListBox::Directory() const { return directory_; }
+QString DirectoryListBox::Directory() const { return QFile::decodeName(QByteArray::fromStdString(model_.Directory())); }
 
-void DirectoryListBox::SetFileList(FileListBox* fileList) { fileList_ = fileList; }
-
-void DirectoryListBox::SetDirectory(const QString& folder)
+void DirectoryListBox::SetFileList(FileListBox* fileList)
 {
-    if (folder == directory_)
-        return;
-    const QString entered = EnterFolder(folder);
-    // The file list reads before anything here changes, so a folder that can
-    // be entered but not read leaves every control on the previous folder.
-    if (fileList_) {
-        try {
-            fileList_->SetDirectory(entered);
-        } catch (...) {
-            ReturnToFolder(directory_);
-            throw;
-        }
-    }
-    directory_ = entered;
-    Rebuild();
-    if (driveBox_)
-        driveBox_->FollowDirectory(directory_);
-    emit Change();
+    fileList_ = fileList;
+    model_.SetFileList(fileList ? &fileList->Model() : nullptr);
 }
 
-void DirectoryListBox::Rebuild()
+void DirectoryListBox::SetDirectory(const QString& folder) { model_.SetDirectory(QFile::encodeName(folder).toStdString()); }
+
+void DirectoryListBox::ShowRows()
 {
     clear();
     const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
-    const auto add = [this](const QIcon& icon, const QString& text, const QString& path,
-                            int level) {
-        auto* entry = new QListWidgetItem(icon, text, this);
-        entry->setData(PathRole, path);
-        entry->setData(ListRowDelegate::IndentRole, level);
-        return entry;
-    };
-
-    const std::string folder = QFile::encodeName(directory_).toStdString();
-    const FolderRows rows = RowsOfFolder(folder, SubFolders(folder));
-    if (rows.current < 0)
-        return;
+    const FolderRows& rows = model_.Rows();
     QListWidgetItem* current = nullptr;
-    for (const FolderRow& row : rows.rows) {
-        QListWidgetItem* entry = add(row.open ? open : closed, QFile::decodeName(QByteArray::fromStdString(row.text)),
-                                     QFile::decodeName(QByteArray::fromStdString(row.path)), row.level);
-        if (!current && &row == &rows.rows[std::size_t(rows.current)])
+    for (std::size_t i = 0; i < rows.rows.size(); ++i) {
+        const FolderRow& row = rows.rows[i];
+        auto* entry = new QListWidgetItem(row.open ? open : closed,
+                                          QFile::decodeName(QByteArray::fromStdString(row.text)), this);
+        entry->setData(PathRole, QFile::decodeName(QByteArray::fromStdString(row.path)));
+        entry->setData(ListRowDelegate::IndentRole, row.level);
+        if (int(i) == rows.current)
             current = entry;
     }
-    setCurrentItem(current, QItemSelectionModel::ClearAndSelect);
-    scrollToItem(current);
+    if (current) {
+        setCurrentItem(current, QItemSelectionModel::ClearAndSelect);
+        scrollToItem(current);
+    }
 }
 
 void DirectoryListBox::OpenEntry(const QListWidgetItem* entry)

@@ -3,6 +3,8 @@
 // the current folder highlighted, then its sub-folders. Double click or Enter
 // opens the highlighted entry.
 
+#include "window/FolderList.h"
+
 #include <QListWidget>
 #include <QString>
 
@@ -30,6 +32,9 @@ public:
     void SetFileList(FileListBox* fileList);
     FileListBox* FileList() const { return fileList_; }
 
+    // The list's rules, which the drive box drives (window/FolderList.h).
+    FolderList& Model() { return model_; }
+
     int ItemHeight() const;
     void SetItemHeight(int height);
 
@@ -44,9 +49,10 @@ protected:
 private:
     friend class DriveComboBox;
     void OpenEntry(const QListWidgetItem* entry);
-    void Rebuild();
+    // Shows the model's rows, the current folder highlighted.
+    void ShowRows();
 
-    QString directory_;
+    FolderList model_;
     FileListBox* fileList_ = nullptr;
     DriveComboBox* driveBox_ = nullptr;
     ListRowDelegate* delegate_;

@@ -76,12 +76,20 @@ std::vector<Volume> mountedVolumes()
 
 DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent)
 {
+    std::vector<std::string> roots;
     for (const Volume& volume : mountedVolumes()) {
         const QString text = volume.label.isEmpty()
                                  ? volume.root
                                  : volume.root + QStringLiteral("  [") + volume.label + QLatin1Char(']');
         addItem(style()->standardIcon(volume.picture), text, volume.root);
+        roots.push_back(QFile::encodeName(volume.root).toStdString());
     }
+    model_.SetRoots(std::move(roots));
+    model_.Shows = [this](const std::string& root) {
+        const int index = findData(QFile::decodeName(QByteArray::fromStdString(root)));
+        if (index >= 0)
+            setCurrentIndex(index);
+    };
     FollowDirectory(CurrentFolder());
     connect(this, &QComboBox::activated, this, [this](int index) {
         const QString root = itemData(index).toString();
@@ -89,41 +97,27 @@ DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent)
     });
 }
 
-QString DriveComboBox::Drive() const { return drive_; }
+QString DriveComboBox::Drive() const { return QFile::decodeName(QByteArray::fromStdString(model_.Drive())); }
 
 void DriveComboBox::SetDirList(DirectoryListBox* dirList)
 {
     dirList_ = dirList;
+    model_.SetFolderList(dirList ? &dirList->Model() : nullptr);
     if (dirList_)
         dirList_->driveBox_ = this;
 }
 
 QString DriveComboBox::VolumeOf(const QString& folder) const
 {
-    std::vector<std::string> roots;
-    for (int i = 0; i < count(); ++i)
-        roots.push_back(QFile::encodeName(itemData(i).toString()).toStdString());
-    return QFile::decodeName(QByteArray::fromStdString(sveltra::VolumeOf(QFile::encodeName(folder).toStdString(), roots)));
+    return QFile::decodeName(
+        QByteArray::fromStdString(sveltra::VolumeOf(QFile::encodeName(folder).toStdString(), model_.Roots())));
 }
 
-void DriveComboBox::SetDrive(const QString& root)
-{
-    if (root == drive_)
-        return;
-    drive_ = root;
-    const int index = findData(root);
-    if (index >= 0)
-        setCurrentIndex(index);
-    if (dirList_ && VolumeOf(dirList_->Directory()) != root)
-        dirList_->SetDirectory(root);
-}
+void DriveComboBox::SetDrive(const QString& root) { model_.SetDrive(QFile::encodeName(root).toStdString()); }
 
 void DriveComboBox::FollowDirectory(const QString& folder)
 {
-    drive_ = VolumeOf(folder);
-    const int index = findData(drive_);
-    if (index >= 0)
-        setCurrentIndex(index);
+    model_.FollowDirectory(QFile::encodeName(folder).toStdString());
 }
 
 } // namespace sveltra

@@ -3,6 +3,8 @@
 // the root first, each by its mount point. Choosing another volume moves the
 // folder list to that volume's root.
 
+#include "window/DriveList.h"
+
 #include <QComboBox>
 #include <QString>
 #include <QStringList>
@@ -37,7 +39,7 @@ private:
     // Shows the volume of a folder the folder list has opened, without acting on it.
     void FollowDirectory(const QString& folder);
 
-    QString drive_;
+    DriveList model_;
     DirectoryListBox* dirList_ = nullptr;
 };
 

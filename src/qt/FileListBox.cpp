@@ -1,6 +1,5 @@
 #include "qt/FileListBox.h"
 
-#include "qt/CurrentFolder.h"
 #include "qt/ErrorGuard.h"
 #include "files/FolderListing.h"
 #include "qt/ListRowDelegate.h"
@@ -11,11 +10,7 @@
 
 namespace sveltra {
 
-FileListBox::FileListBox(QWidget* parent)
-    : QListWidget(parent),
-      directory_(CurrentFolder()),
-      mask_(QStringLiteral("*.*")),
-      delegate_(new ListRowDelegate(this))
+FileListBox::FileListBox(QWidget* parent) : QListWidget(parent), delegate_(new ListRowDelegate(this))
 {
     delegate_->SetRowHeight(13);
     setItemDelegate(delegate_);
@@ -24,56 +19,24 @@ FileListBox::FileListBox(QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Long names are cut short at the right edge rather than scrolled to.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    model_.Changed = [this] { ShowEntries(); };
 }
 
-QString FileListBox::Directory() const { return directory_; }
+QString FileListBox::Directory() const { return QFile::decodeName(QByteArray::fromStdString(model_.Directory())); }
 
-void FileListBox::SetDirectory(const QString& folder)
+void FileListBox::SetDirectory(const QString& folder) { model_.SetDirectory(QFile::encodeName(folder).toStdString()); }
+
+QString FileListBox::Mask() const { return QFile::decodeName(QByteArray::fromStdString(model_.Mask())); }
+
+void FileListBox::SetMask(const QString& mask) { model_.SetMask(QFile::encodeName(mask).toStdString()); }
+
+void FileListBox::Update() { model_.Update(); }
+
+void FileListBox::ShowEntries()
 {
-    // Linux names are case-sensitive, so "/a/Site" and "/a/site" are two
-    // folders and must not be taken for one.
-    if (read_ && folder == directory_)
-        return;
-    Read(folder);
-}
-
-QString FileListBox::Mask() const { return mask_; }
-
-void FileListBox::SetMask(const QString& mask)
-{
-    if (mask == mask_)
-        return;
-    mask_ = mask;
-    if (read_)
-        Update();
-}
-
-void FileListBox::Update() { Read(directory_); }
-
-void FileListBox::Read(const QString& folder)
-{
-    // Counted as read even when it fails: a folder that cannot be entered is
-    // reported once, not again by every later use of the list.
-    read_ = true;
-    const QString entered = EnterFolder(folder);
-    std::vector<ListedFile> files;
-    try {
-        files = ListMatchingFiles(QFile::encodeName(entered).toStdString(),
-                                  QFile::encodeName(mask_).toStdString());
-    } catch (...) {
-        // The list keeps its folder and entries, so the current folder goes
-        // back to the listed one.
-        if (entered != directory_)
-            ReturnToFolder(directory_);
-        throw;
-    }
-    directory_ = entered;
     clear();
-    for (const ListedFile& file : files) {
-        auto* entry = new QListWidgetItem(ReadableName(file.name), this);
-        // The bytes, not the shown text: a name need not be valid UTF-8.
-        entry->setData(EntryPathRole, QByteArray::fromStdString(file.path));
-    }
+    for (const ListedFile& file : model_.Entries())
+        new QListWidgetItem(ReadableName(file.name), this);
 }
 
 int FileListBox::Count() const
@@ -111,21 +74,9 @@ QByteArray FileListBox::FilePath() const
     return EntryPath(currentRow());
 }
 
-QByteArray FileListBox::EntryPath(int index) const
-{
-    const QListWidgetItem* entry = item(index);
-    if (!entry)
-        return {};
-    return QByteArray::fromStdString(
-        FullPathInFolder(QFile::encodeName(directory_).toStdString(), ListedPath(index).toStdString()));
-}
+QByteArray FileListBox::EntryPath(int index) const { return QByteArray::fromStdString(model_.EntryPath(index)); }
 
-QByteArray FileListBox::ListedPath(int index) const
-{
-    const QListWidgetItem* entry = item(index);
-    // Relative to the listed folder: a mask piece only finds files beneath it.
-    return entry ? entry->data(EntryPathRole).toByteArray() : QByteArray();
-}
+QByteArray FileListBox::ListedPath(int index) const { return QByteArray::fromStdString(model_.ListedPath(index)); }
 
 QString ReadableName(const std::string& bytes)
 {
@@ -151,7 +102,7 @@ void FileListBox::SetItemHeight(int height)
 void FileListBox::showEvent(QShowEvent* event)
 {
     QListWidget::showEvent(event);
-    if (!read_)
+    if (!model_.ReadTried())
         runGuarded(window(), [this] { Update(); });
 }
 

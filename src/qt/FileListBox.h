@@ -2,6 +2,8 @@
 // The file list: the files of one folder that match a mask of ";"-separated
 // wildcard pieces, sorted ignoring letter case, with a single selection.
 
+#include "window/FileList.h"
+
 #include <QListWidget>
 #include <QByteArray>
 #include <QString>
@@ -64,17 +66,17 @@ public:
     int ItemHeight() const;
     void SetItemHeight(int height);
 
+    // The list's rules, which the folder list drives (window/FileList.h).
+    FileList& Model() { return model_; }
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    static constexpr int EntryPathRole = Qt::UserRole;
-    // Enters `folder` and reads it; on failure folder and entries stay.
-    void Read(const QString& folder);
+    // Shows the entries of the model's last read, nothing selected.
+    void ShowEntries();
 
-    QString directory_;
-    QString mask_;
-    bool read_ = false; // a read has been attempted
+    FileList model_;
     ListRowDelegate* delegate_;
 };
 

@@ -3,13 +3,9 @@
 #include "qt/BusyCursor.h"
 #include "qt/Desktop.h"
 #include "qt/ErrorGuard.h"
-#include "files/FileAccess.h"
 #include "qt/FileListBox.h"
 #include "qt/PlainTextView.h"
-#include "qt/SystemCharsets.h"
 #include "qt/ToolRowLayout.h"
-#include "viewer/ViewerText.h"
-#include "window/ViewerFigures.h"
 #include "qt/WindowShow.h"
 #include "ui_Unit3.h"
 
@@ -20,16 +16,6 @@
 #include <string>
 
 TForm3* Form3 = nullptr;
-
-namespace {
-
-// The bytes of the file the viewer shows, read whole.
-std::string ReadViewedFile(const QByteArray& path)
-{
-    return sveltra::ReadWholeFile(path.toStdString());
-}
-
-} // namespace
 
 TForm3::TForm3(QWidget* parent) : QWidget(parent), ui(new Ui::TForm3)
 {
@@ -64,7 +50,7 @@ TForm3::TForm3(QWidget* parent) : QWidget(parent), ui(new Ui::TForm3)
     // taking input; the count shows once it is known.
     connect(ui->REdit, &sveltra::PlainTextView::displayLinesCounted, this, [this] {
         if (WrapOn())
-            ShowLineCount();
+            logic_.ShowLineCount();
     });
 }
 
@@ -72,56 +58,19 @@ TForm3::~TForm3() { delete ui; }
 
 void TForm3::ShowFile(const QString& path) { ShowFile(QFile::encodeName(path)); }
 
-void TForm3::ShowFile(const QByteArray& path)
-{
-    // Qt reads "[*]" in a title as the modified-document mark and drops it;
-    // doubled, it stands for itself, as a file name needs.
-    const QString title = QString::fromStdString(sveltra::ViewerTitle(sveltra::ReadableName(path.toStdString()).toStdString()));
-    setWindowTitle(QString(title).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
-    // Whichever command started the load, the busy pointer shows over both
-    // windows until the figures are in place.
-    const sveltra::BusyCursor busy;
-    ui->REdit->clear();
+void TForm3::ShowFile(const QByteArray& path) { logic_.ShowFile(path.toStdString()); }
 
-    sveltra::ViewerText text = sveltra::DecodeViewerText(ReadViewedFile(path), sveltra::SystemCharsets());
-    ui->REdit->setPlainText(std::move(text.characters));
-    ui->Lab_Size->setText(QString::fromStdString(sveltra::SizeText(text.heldSize)));
-    ShowLineCount();
+void TForm3::N_PrevClick() { logic_.N_PrevClick(); }
 
-    // A viewer already on screen takes the new text where it stands, even
-    // behind the main window.
-    if (!isVisible())
-        sveltra::ShowWindow(this);
-}
+void TForm3::N_NextClick() { logic_.N_NextClick(); }
 
-void TForm3::N_PrevClick() { emit NeighbourFileRequested(-1); }
+void TForm3::N_WrapClick() { logic_.N_WrapClick(); }
 
-void TForm3::N_NextClick() { emit NeighbourFileRequested(+1); }
+void TForm3::N_CloseClick() { logic_.N_CloseClick(); }
 
-void TForm3::N_WrapClick()
-{
-    const bool wrap = !WrapOn();
-    ui->REdit->setWordWrap(wrap);
-    // The button toggles itself when clicked; its look follows the wrap flag
-    // alone, whichever way the command came.
-    ui->TBut_Wrap->setChecked(wrap);
-    ShowLineCount();
-}
+void TForm3::N_CopyClick() { logic_.N_CopyClick(); }
 
-void TForm3::N_CloseClick() { hide(); }
-
-void TForm3::N_CopyClick()
-{
-    const QString selected = ui->REdit->selectedText();
-    if (!selected.isEmpty())
-        sveltra::desktop().setClipboardText(selected);
-}
-
-void TForm3::FormResize()
-{
-    if (WrapOn())
-        ShowLineCount();
-}
+void TForm3::FormResize() { logic_.FormResize(); }
 
 void TForm3::resizeEvent(QResizeEvent* event)
 {
@@ -129,18 +78,58 @@ void TForm3::resizeEvent(QResizeEvent* event)
     sveltra::runGuarded(this, [this] { FormResize(); });
 }
 
+// ---- What the window logic asks of this window ----
+
+std::string TForm3::ReadableName(const std::string& path) const { return sveltra::ReadableName(path).toStdString(); }
+
+void TForm3::SetTitle(const std::string& title)
+{
+    // Qt reads "[*]" in a title as the modified-document mark and drops it;
+    // doubled, it stands for itself, as a file name needs.
+    setWindowTitle(QString::fromStdString(title).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
+}
+
+void TForm3::SetBusy(bool busy)
+{
+    if (busy)
+        busy_.emplace();
+    else
+        busy_.reset();
+}
+
+void TForm3::SetText(std::u16string text) { ui->REdit->setPlainText(std::move(text)); }
+
 bool TForm3::WrapOn() const { return ui->REdit->wordWrap(); }
 
-qsizetype TForm3::LineCount()
+void TForm3::SetWrap(bool wrap)
 {
-    sveltra::PlainTextView* text = ui->REdit;
-    return sveltra::CountedLines(text->displayLineCount(), text->lineText(text->lineCount() - 1).isEmpty());
+    ui->REdit->setWordWrap(wrap);
+    // The button toggles itself when clicked; its look follows the wrap flag
+    // alone, whichever way the command came.
+    ui->TBut_Wrap->setChecked(wrap);
 }
 
-void TForm3::ShowLineCount()
+bool TForm3::DisplayLinesKnown() { return ui->REdit->displayLinesKnown(); }
+
+long long TForm3::DisplayLineCount() { return ui->REdit->displayLineCount(); }
+
+bool TForm3::LastLineEmpty() const { return ui->REdit->lineText(ui->REdit->lineCount() - 1).isEmpty(); }
+
+std::u16string TForm3::SelectedText() const { return ui->REdit->selectedText().toStdU16String(); }
+
+void TForm3::ShowSize(const std::string& text) { ui->Lab_Size->setText(QString::fromStdString(text)); }
+
+void TForm3::ShowLineCount(const std::string& text) { ui->Lab_SCount->setText(QString::fromStdString(text)); }
+
+bool TForm3::Shown() const { return isVisible(); }
+
+void TForm3::ShowWindow() { sveltra::ShowWindow(this); }
+
+void TForm3::HideWindow() { hide(); }
+
+void TForm3::CopyToClipboard(const std::u16string& text)
 {
-    std::optional<long long> lines;
-    if (ui->REdit->displayLinesKnown())
-        lines = LineCount();
-    ui->Lab_SCount->setText(QString::fromStdString(sveltra::LineCountText(WrapOn(), lines)));
+    sveltra::desktop().setClipboardText(QString::fromStdU16String(text));
 }
+
+void TForm3::AskForNeighbour(int step) { emit NeighbourFileRequested(step); }

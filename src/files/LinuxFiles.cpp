@@ -1,5 +1,7 @@
-// SystemFiles.h on Linux and other POSIX systems: descriptors, the *at calls
-// relative to an open folder, O_TMPFILE where the file system has it.
+// SystemFiles.h on Linux: descriptors, the *at calls relative to an open
+// folder, and calls only Linux has (O_TMPFILE with /proc/self/fd to name an
+// unnamed file, renameat2, copy_file_range, syncfs). Another Unix would need
+// its own file beside this one.
 
 #include "files/SystemFiles.h"
 
