@@ -85,6 +85,12 @@ eval "$(xdotool getwindowgeometry --shell "$main")"
 [ "$WIDTH" = 330 ] && [ "$HEIGHT" = 391 ] || fail "client area is ${WIDTH}x${HEIGHT}, not 330x391"
 left=$X
 top=$Y
+# Centred on the screen (the frame around the client area is wine's own).
+read -r screen_width screen_height < <(xdpyinfo | sed -n 's/^ *dimensions: *\([0-9]*\)x\([0-9]*\) .*/\1 \2/p')
+off_x=$((left + WIDTH / 2 - screen_width / 2))
+off_y=$((top + HEIGHT / 2 - screen_height / 2))
+[ "${off_x#-}" -le 24 ] && [ "${off_y#-}" -le 24 ] \
+  || fail "the main window is not centred: its middle is ${off_x},${off_y} from the screen's"
 
 # A tool button's middle: the tool bar at 10,359; the buttons 42 wide at 0,
 # 50, 108, 158, 216 and 266 in it.
