@@ -44,7 +44,10 @@ void DirectoryListBox::SetFileList(FileListBox* fileList)
     model_.SetFileList(fileList ? &fileList->Model() : nullptr);
 }
 
-void DirectoryListBox::SetDirectory(const QString& folder) { model_.SetDirectory(QFile::encodeName(folder).toStdString()); }
+void DirectoryListBox::SetDirectory(const QString& folder)
+{
+    model_.SetDirectory(QFile::encodeName(folder).toStdString());
+}
 
 void DirectoryListBox::ShowRows()
 {

@@ -66,7 +66,8 @@ std::vector<Volume> mountedVolumes()
     std::vector<Volume> sorted;
     for (const std::string& root : roots) {
         const QString shown = QFile::decodeName(QByteArray::fromStdString(root));
-        sorted.push_back(*std::find_if(volumes.begin(), volumes.end(), [&](const Volume& v) { return v.root == shown; }));
+        sorted.push_back(
+            *std::find_if(volumes.begin(), volumes.end(), [&](const Volume& v) { return v.root == shown; }));
     }
     volumes = std::move(sorted);
     return volumes;

@@ -134,7 +134,7 @@ constexpr std::array<Info, 0x10000> BuildTable()
     set(u'{', u'{', OP);
     set(u'|', u'|', BA);
     set(u'}', u'}', CL);
-    // Latin-1 (no-break space and soft hyphen are left to Qt's layout).
+    // Latin-1 (no-break space and soft hyphen are left to the toolkit's layout).
     set(0xA1, 0xFF, AL);
     set(0xA0, 0xA0, Unknown);
     set(0xAD, 0xAD, Unknown);

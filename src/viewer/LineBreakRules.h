@@ -12,7 +12,8 @@
 namespace sveltra {
 
 // Whether `c` is one of the characters these rules know. A text with any
-// other character must be broken by Qt's layout itself.
+// other character must be broken by the toolkit's layout itself
+// (TextMeasure::LayoutRows).
 bool KnownToLineBreaker(char16_t c);
 
 // Whether the layout treats `c` as white space between words: it never
