@@ -4,6 +4,7 @@
 #include "win32/Form.h"
 #include "win32/Unit1.h"
 #include "win32/Unit2.h"
+#include "win32/Unit3.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -28,6 +29,9 @@ void CreateApplicationWindows()
         if (Form2)
             Form2->Show();
     });
+    (new TForm3)->Create(Form1->Handle());
+    Form1->SetViewer([](const std::wstring& path) { Form3->ShowFile(path); });
+    Form3->NeighbourFileRequested = [](int step) { Form1->ShowNeighbourFile(step); };
 }
 
 int RunMessageLoop()
@@ -53,10 +57,11 @@ int RunMessageLoop()
 
 void DestroyApplicationWindows()
 {
-    for (Form* form : {static_cast<Form*>(Form1), static_cast<Form*>(Form2)}) {
+    for (Form* form : {static_cast<Form*>(Form1), static_cast<Form*>(Form2), static_cast<Form*>(Form3)}) {
         if (form)
             form->Hide();
     }
+    delete Form3;
     delete Form2;
     delete Form1;
 }

@@ -29,6 +29,14 @@ void ToolBar::OnClick(std::wstring_view button, std::function<void()> click)
     }
 }
 
+void ToolBar::SetPressed(std::wstring_view button, bool pressed)
+{
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (button == items_[i].layout->name)
+            ::SendMessageW(handle_, TB_PRESSBUTTON, kFirstItem + i, MAKELPARAM(pressed ? TRUE : FALSE, 0));
+    }
+}
+
 void ToolBar::Make()
 {
     // The items are the layout's children of this control, left to right.

@@ -21,6 +21,8 @@ public:
 
     // Runs `click` when the button of the layout's name `button` is clicked.
     void OnClick(std::wstring_view button, std::function<void()> click);
+    // Shows the button pressed or released; a click does not change it.
+    void SetPressed(std::wstring_view button, bool pressed);
 
 protected:
     void Make() override;
