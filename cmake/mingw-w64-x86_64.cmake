@@ -2,7 +2,8 @@
 # model, for std::thread), tests run under wine:
 #   cmake -S . -B build-windows -G Ninja \
 #     -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-#     -DSVELTRA_BUILD_GUI=OFF -DSVELTRA_BUILD_BENCH=OFF
+#     -DSVELTRA_BUILD_BENCH=OFF
+# (the window program is then the Windows one, src/win32/, which needs no Qt)
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

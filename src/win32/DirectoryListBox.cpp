@@ -1,12 +1,8 @@
 #include "win32/DirectoryListBox.h"
 
 #include "win32/Boxes.h"
-#include "win32/CurrentFolder.h"
-#include "win32/DriveComboBox.h"
-#include "win32/FileListBox.h"
 #include "win32/Form.h"
 #include "win32/WideText.h"
-#include "window/FolderRows.h"
 
 #include <shellapi.h>
 
@@ -29,13 +25,20 @@ int FolderPicture(bool open, HIMAGELIST& pictures)
 
 } // namespace
 
-DirectoryListBox::DirectoryListBox() : directory_(CurrentFolder()) {}
+DirectoryListBox::DirectoryListBox()
+{
+    model_.RowsChanged = [this] { ShowRows(); };
+    model_.Opened = [this] {
+        if (OnChange)
+            OnChange();
+    };
+}
 
 void DirectoryListBox::Make()
 {
     MakeWindow(L"LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWFIXED | WS_VSCROLL, WS_EX_CLIENTEDGE);
     ::SetWindowSubclass(handle_, KeySubclass, 1, reinterpret_cast<DWORD_PTR>(this));
-    Rebuild();
+    ShowRows();
 }
 
 void DirectoryListBox::Rescaled()
@@ -43,40 +46,15 @@ void DirectoryListBox::Rescaled()
     ::SendMessageW(handle_, LB_SETITEMHEIGHT, 0, form_->Scaled(layout_->itemHeight));
 }
 
-void DirectoryListBox::SetDirectory(const std::wstring& folder)
+void DirectoryListBox::ShowRows()
 {
-    if (::CompareStringOrdinal(folder.c_str(), -1, directory_.c_str(), -1, TRUE) == CSTR_EQUAL)
+    if (!handle_)
         return;
-    const std::wstring entered = EnterFolder(folder);
-    // The file list reads before anything here changes, so a folder that can
-    // be entered but not read leaves every control on the previous folder.
-    if (fileList_) {
-        try {
-            fileList_->SetDirectory(entered);
-        } catch (...) {
-            ReturnToFolder(directory_);
-            throw;
-        }
-    }
-    directory_ = entered;
-    Rebuild();
-    if (driveBox_)
-        driveBox_->FollowDirectory(directory_);
-    if (OnChange)
-        OnChange();
-}
-
-void DirectoryListBox::Rebuild()
-{
-    // The rows are the window logic's, in the file layer's paths.
-    const std::string folder = LayerPath(directory_);
-    const FolderRows rows = RowsOfFolder(folder, SubFolders(folder));
-    rows_.clear();
-    for (const FolderRow& row : rows.rows)
-        rows_.push_back({ShownPath(row.text), ShownPath(row.path), row.level, row.open});
+    const FolderRows& rows = model_.Rows();
     ::SendMessageW(handle_, WM_SETREDRAW, FALSE, 0);
     ::SendMessageW(handle_, LB_RESETCONTENT, 0, 0);
-    for (std::size_t i = 0; i < rows_.size(); ++i)
+    // Owner-drawn: an entry is the row's number, drawn from the rows.
+    for (std::size_t i = 0; i < rows.rows.size(); ++i)
         ::SendMessageW(handle_, LB_ADDSTRING, 0, static_cast<LPARAM>(i));
     if (rows.current >= 0)
         ::SendMessageW(handle_, LB_SETCURSEL, static_cast<WPARAM>(rows.current), 0);
@@ -87,8 +65,9 @@ void DirectoryListBox::Rebuild()
 void DirectoryListBox::OpenHighlighted()
 {
     const LRESULT index = ::SendMessageW(handle_, LB_GETCURSEL, 0, 0);
-    if (index != LB_ERR && static_cast<std::size_t>(index) < rows_.size())
-        SetDirectory(std::wstring(rows_[static_cast<std::size_t>(index)].path));
+    const std::vector<FolderRow>& rows = model_.Rows().rows;
+    if (index != LB_ERR && static_cast<std::size_t>(index) < rows.size())
+        model_.SetDirectory(std::string(rows[static_cast<std::size_t>(index)].path));
 }
 
 void DirectoryListBox::Command(int code, int)
@@ -117,9 +96,11 @@ LRESULT CALLBACK DirectoryListBox::KeySubclass(HWND window, UINT message, WPARAM
 
 bool DirectoryListBox::DrawItem(const DRAWITEMSTRUCT& item)
 {
-    if (item.itemID == static_cast<UINT>(-1) || item.itemID >= rows_.size())
+    const std::vector<FolderRow>& rows = model_.Rows().rows;
+    if (item.itemID == static_cast<UINT>(-1) || item.itemID >= rows.size())
         return true;
-    const Row& row = rows_[item.itemID];
+    const FolderRow& row = rows[item.itemID];
+    const std::wstring shown = ShownPath(row.text);
     const bool selected = (item.itemState & ODS_SELECTED) != 0;
     ::FillRect(item.hDC, &item.rcItem, selected ? ::GetSysColorBrush(COLOR_HIGHLIGHT) : Colour(item.hDC));
     HIMAGELIST pictures = nullptr;
@@ -137,7 +118,7 @@ bool DirectoryListBox::DrawItem(const DRAWITEMSTRUCT& item)
     ::SetBkMode(item.hDC, TRANSPARENT);
     if (selected)
         ::SetTextColor(item.hDC, ::GetSysColor(COLOR_HIGHLIGHTTEXT));
-    ::DrawTextW(item.hDC, row.text.c_str(), static_cast<int>(row.text.size()), &text,
+    ::DrawTextW(item.hDC, shown.c_str(), static_cast<int>(shown.size()), &text,
                 DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     if (item.itemState & ODS_FOCUS)
         ::DrawFocusRect(item.hDC, &item.rcItem);

@@ -1,8 +1,8 @@
 #include "win32/DriveComboBox.h"
 
-#include "win32/CurrentFolder.h"
-#include "win32/DirectoryListBox.h"
 #include "win32/Form.h"
+#include "win32/WideText.h"
+#include "window/CurrentFolder.h"
 #include "window/Volumes.h"
 
 #include <shellapi.h>
@@ -15,8 +15,7 @@ namespace sveltra::win32 {
 namespace {
 
 // "C:  [LABEL]", "Z:  [\\server\share]", or the bare name. Removable
-// drives and disc drives are not asked: an empty one answers slowly, or
-// with a box of its own.
+// drives and disc drives are not asked: an empty one answers slowly.
 std::wstring DriveText(const std::wstring& root)
 {
     const std::wstring name = root.substr(0, 2);
@@ -40,67 +39,59 @@ std::wstring DriveText(const std::wstring& root)
     return name;
 }
 
-
 } // namespace
+
+DriveComboBox::DriveComboBox()
+{
+    model_.Shows = [this](const std::string& root) { Show(root); };
+}
 
 void DriveComboBox::Make()
 {
-    // The height of a combo box's window includes its drop-down list.
-    const LayoutRect place = form_->PlaceOf(*layout_);
     MakeWindow(WC_COMBOBOXEXW, CBS_DROPDOWNLIST | WS_VSCROLL);
-    ::MoveWindow(handle_, place.x, place.y, place.width, form_->Scaled(200), FALSE);
 
-    std::wstring roots(::GetLogicalDriveStringsW(0, nullptr), L'\0');
-    roots.resize(::GetLogicalDriveStringsW(static_cast<DWORD>(roots.size()), roots.data()));
+    std::wstring listed(::GetLogicalDriveStringsW(0, nullptr), L'\0');
+    listed.resize(::GetLogicalDriveStringsW(static_cast<DWORD>(listed.size()), listed.data()));
+    std::vector<std::string> roots;
+    for (const wchar_t* root = listed.c_str(); *root; root += std::wcslen(root) + 1)
+        roots.push_back(LayerPath(root));
+    SortVolumeRoots(roots);
     HIMAGELIST pictures = nullptr;
-    for (const wchar_t* root = roots.c_str(); *root; root += std::wcslen(root) + 1) {
-        Drive drive{root, DriveText(root)};
+    for (const std::string& root : roots) {
+        const std::wstring shown = ShownPath(root);
+        std::wstring text = DriveText(shown);
         SHFILEINFOW info{};
         pictures = reinterpret_cast<HIMAGELIST>(
-            ::SHGetFileInfoW(root, 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+            ::SHGetFileInfoW(shown.c_str(), 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
         COMBOBOXEXITEMW item{};
         item.mask = CBEIF_TEXT | CBEIF_IMAGE | CBEIF_SELECTEDIMAGE;
-        item.iItem = static_cast<INT_PTR>(drives_.size());
-        item.pszText = drive.text.data();
+        item.iItem = -1;
+        item.pszText = text.data();
         item.iImage = item.iSelectedImage = info.iIcon;
         ::SendMessageW(handle_, CBEM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-        drives_.push_back(std::move(drive));
     }
     if (pictures)
         ::SendMessageW(handle_, CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(pictures));
+    model_.SetRoots(std::move(roots));
     Rescaled();
-    FollowDirectory(CurrentFolder());
+    model_.FollowDirectory(CurrentFolderPath());
 }
 
 void DriveComboBox::Rescaled()
 {
+    // The height of a combo box's window includes its drop-down list; the
+    // closed box's height is the selection field's plus its frame.
     const LayoutRect place = form_->PlaceOf(*layout_);
     ::MoveWindow(handle_, place.x, place.y, place.width, form_->Scaled(200), TRUE);
-    // The closed box's height is the selection field's plus its frame.
     ::SendMessageW(handle_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), place.height - form_->Scaled(6));
 }
 
-std::size_t DriveComboBox::DriveOf(const std::wstring& folder) const
+void DriveComboBox::Show(const std::string& root)
 {
-    // The window logic's rule, in the file layer's paths.
-    std::vector<std::string> roots;
-    for (const Drive& drive : drives_)
-        roots.push_back(LayerPath(drive.root));
-    const std::string root = VolumeOf(LayerPath(folder), roots);
-    return static_cast<std::size_t>(std::find(roots.begin(), roots.end(), root) - roots.begin());
-}
-
-void DriveComboBox::FollowDirectory(const std::wstring& folder)
-{
-    const std::size_t index = DriveOf(folder);
-    if (index < drives_.size())
-        Show(index);
-}
-
-void DriveComboBox::Show(std::size_t index)
-{
-    shown_ = index;
-    ::SendMessageW(handle_, CB_SETCURSEL, index, 0);
+    const std::vector<std::string>& roots = model_.Roots();
+    const auto found = std::find(roots.begin(), roots.end(), root);
+    if (found != roots.end())
+        ::SendMessageW(handle_, CB_SETCURSEL, static_cast<WPARAM>(found - roots.begin()), 0);
 }
 
 void DriveComboBox::Command(int code, int)
@@ -108,20 +99,8 @@ void DriveComboBox::Command(int code, int)
     if (code != CBN_SELCHANGE)
         return;
     const LRESULT index = ::SendMessageW(handle_, CB_GETCURSEL, 0, 0);
-    if (index != CB_ERR)
-        ChooseDrive(static_cast<std::size_t>(index));
-}
-
-void DriveComboBox::ChooseDrive(std::size_t index)
-{
-    if (index == shown_ || index >= drives_.size())
-        return;
-    // The drive shows as chosen even when it cannot be entered.
-    shown_ = index;
-    if (!dirList_ || DriveOf(dirList_->Directory()) == index)
-        return;
-    // The bare drive name: the system goes to the folder it keeps current there.
-    dirList_->SetDirectory(EnterFolder(drives_[index].root.substr(0, 2)));
+    if (index != CB_ERR && static_cast<std::size_t>(index) < model_.Roots().size())
+        model_.SetDrive(model_.Roots()[static_cast<std::size_t>(index)]);
 }
 
 } // namespace sveltra::win32

@@ -1,20 +1,22 @@
 #include "win32/FileListBox.h"
 
-#include "win32/CurrentFolder.h"
 #include "win32/Form.h"
 #include "win32/WideText.h"
 
-#include <algorithm>
-
 namespace sveltra::win32 {
 
-FileListBox::FileListBox() : directory_(CurrentFolder()) {}
+FileListBox::FileListBox()
+{
+    model_.Changed = [this] { ShowEntries(); };
+}
 
 void FileListBox::Make()
 {
-    mask_ = layout_->mask[0] != L'\0' ? layout_->mask : L"*.*";
     MakeWindow(L"LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL, WS_EX_CLIENTEDGE);
     Rescaled();
+    // Before the first read, which FormCreate asks for.
+    if (layout_->mask[0] != L'\0')
+        model_.SetMask(Utf8(layout_->mask));
 }
 
 void FileListBox::Rescaled()
@@ -23,44 +25,11 @@ void FileListBox::Rescaled()
         ::SendMessageW(handle_, LB_SETITEMHEIGHT, 0, form_->Scaled(layout_->itemHeight));
 }
 
-void FileListBox::SetDirectory(const std::wstring& folder)
+void FileListBox::ShowEntries()
 {
-    // Windows names ignore letter case: "C:\Site" and "c:\site" are one.
-    if (read_ && ::CompareStringOrdinal(folder.c_str(), -1, directory_.c_str(), -1, TRUE) == CSTR_EQUAL)
-        return;
-    Read(folder);
-}
-
-void FileListBox::SetMask(const std::wstring& mask)
-{
-    if (mask == mask_)
-        return;
-    mask_ = mask;
-    if (read_)
-        Update();
-}
-
-void FileListBox::Update() { Read(directory_); }
-
-void FileListBox::Read(const std::wstring& folder)
-{
-    // Counted as read even when it fails: a folder that cannot be entered is
-    // reported once, not again by every later use of the list.
-    read_ = true;
-    const std::wstring entered = EnterFolder(folder);
-    std::vector<ListedFile> files;
-    try {
-        files = ListMatchingFiles(Utf8(entered), Utf8(mask_));
-    } catch (...) {
-        if (entered != directory_)
-            ReturnToFolder(directory_);
-        throw;
-    }
-    directory_ = entered;
-    files_ = std::move(files);
     ::SendMessageW(handle_, WM_SETREDRAW, FALSE, 0);
     ::SendMessageW(handle_, LB_RESETCONTENT, 0, 0);
-    for (const ListedFile& file : files_)
+    for (const ListedFile& file : model_.Entries())
         ::SendMessageW(handle_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(file.name).c_str()));
     ::SendMessageW(handle_, WM_SETREDRAW, TRUE, 0);
     ::InvalidateRect(handle_, nullptr, TRUE);
@@ -82,28 +51,10 @@ int FileListBox::ItemIndex() const
 
 void FileListBox::SetItemIndex(int index)
 {
-    if (index == ItemIndex())
-        return;
-    ::SendMessageW(handle_, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    if (index != ItemIndex())
+        ::SendMessageW(handle_, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
-std::wstring FileListBox::FilePath() const
-{
-    const int index = ItemIndex();
-    if (index < 0 || index >= static_cast<int>(files_.size()))
-        return {};
-    std::wstring path = directory_;
-    if (!path.ends_with(L'\\'))
-        path += L'\\';
-    std::wstring entry = Wide(files_[static_cast<std::size_t>(index)].path);
-    std::replace(entry.begin(), entry.end(), L'/', L'\\');
-    return path + entry;
-}
-
-std::string FileListBox::ListedPath(int index) const
-{
-    return index >= 0 && index < static_cast<int>(files_.size()) ? files_[static_cast<std::size_t>(index)].path
-                                                                 : std::string();
-}
+std::string FileListBox::FilePath() const { return model_.EntryPath(ItemIndex()); }
 
 } // namespace sveltra::win32

@@ -1,37 +1,26 @@
 #pragma once
-// The file list: the files of one folder that match a mask of ";"-separated
-// wildcard pieces, sorted ignoring letter case, with a single selection. What
-// it lists is the file layer's listing (FolderListing.h); the list only
-// shows it and keeps the selection.
+// The file list: shows the entries of the window logic's file list
+// (window/FileList.h: which files of which folder, in which order, when it
+// is read) and holds the single selection.
 
-#include "files/FolderListing.h"
 #include "win32/Control.h"
+#include "window/FileList.h"
 
 #include <string>
-#include <vector>
 
 namespace sveltra::win32 {
 
 class FileListBox : public Control {
 public:
-    // Starts at the process's current folder with the mask the layout gives.
     FileListBox();
 
-    // The listed folder as the system reports a current folder.
-    const std::wstring& Directory() const { return directory_; }
-    // Makes `folder` current and reads it when it differs from the listed
-    // one (letter case ignored). Raises EInOutError when it cannot be
-    // entered or read; the list then stays as it was.
-    void SetDirectory(const std::wstring& folder);
-
-    const std::wstring& Mask() const { return mask_; }
-    // Stores the mask and reads the list again unless it equals the current
-    // one exactly.
-    void SetMask(const std::wstring& mask);
+    // The rules; the folder list and the mask box drive them.
+    FileList& Model() { return model_; }
+    const FileList& Model() const { return model_; }
 
     // Reads the entries anew (entering the listed folder first); afterwards
-    // nothing is selected.
-    void Update();
+    // nothing is selected. Raises EInOutError when that fails.
+    void Update() { model_.Update(); }
 
     int Count() const;
     void SelectFirst();
@@ -39,25 +28,18 @@ public:
     int ItemIndex() const;
     // Selects the entry at `index` and scrolls to it, unless it is current.
     void SetItemIndex(int index);
-
-    // The full path of the selection: the folder, a backslash unless it ends
-    // with one, the entry; empty when nothing is selected.
-    std::wstring FilePath() const;
-    // Where the entry at `index` lies beneath the listed folder ("a.htm",
-    // "sub/a.htm"), as the file layer's bytes, for a batch.
-    std::string ListedPath(int index) const;
+    // The selected entry's full path (the file layer's); empty when nothing
+    // is selected.
+    std::string FilePath() const;
 
 protected:
     void Make() override;
     void Rescaled() override;
 
 private:
-    void Read(const std::wstring& folder);
+    void ShowEntries();
 
-    std::wstring directory_;
-    std::wstring mask_;
-    std::vector<ListedFile> files_;
-    bool read_ = false;
+    FileList model_;
 };
 
 } // namespace sveltra::win32

@@ -5,7 +5,6 @@
 #include "optimizer/ActionFlags.h"
 #include "optimizer/TextRules.h"
 #include "win32/Boxes.h"
-#include "win32/CurrentFolder.h"
 #include "win32/ShellOpen.h"
 #include "win32/WideText.h"
 
@@ -42,9 +41,9 @@ TForm1::TForm1() : Form(kUnit1Layout), ToolBar1(L"MAIN_PICTURES")
     Add(GBox_But, L"GBox_But");
     Add(ToolBar1, L"ToolBar1");
 
-    DCBox.SetDirList(&DLBox);
-    DLBox.SetFileList(&FLBox);
-    DLBox.SetDriveBox(&DCBox);
+    DCBox.Model().SetFolderList(&DLBox.Model());
+    DLBox.Model().SetFileList(&FLBox.Model());
+    DLBox.Model().DriveFollows = [this](const std::string& folder) { DCBox.Model().FollowDirectory(folder); };
     DLBox.OnChange = [this] { DLBoxChange(); };
     Edit_Mask.OnChange = [this] { Edit_MaskChange(); };
     CBox_Probels.OnClick = [this] { CBox_ProbelsClick(); };
@@ -71,7 +70,7 @@ void TForm1::FormCreate() { logic_.FormCreate(); }
 
 void TForm1::DLBoxChange() { logic_.DLBoxChange(); }
 
-void TForm1::Edit_MaskChange() { FLBox.SetMask(Edit_Mask.Text()); }
+void TForm1::Edit_MaskChange() { FLBox.Model().SetMask(Utf8(Edit_Mask.Text())); }
 
 void TForm1::TBut_AllClick() { logic_.TBut_AllClick(); }
 
@@ -124,19 +123,19 @@ int TForm1::SelectedFile() const { return FLBox.ItemIndex(); }
 void TForm1::SelectFile(int index) { FLBox.SetItemIndex(index); }
 
 // The logic and the file layer take paths with "/", and so the error box
-// shows them, as the command line does; the shell and the viewer get them
-// back with "\\".
-std::string TForm1::SelectedPath() const { return LayerPath(FLBox.FilePath()); }
+// shows them, as the command line does; the path box, the shell and the
+// viewer get them with "\\".
+std::string TForm1::SelectedPath() const { return FLBox.FilePath(); }
 
-std::string TForm1::ListedFolder() const { return LayerPath(FLBox.Directory()); }
+std::string TForm1::ListedFolder() const { return FLBox.Model().Directory(); }
 
-std::string TForm1::ListedPath(int index) const { return FLBox.ListedPath(index); }
+std::string TForm1::ListedPath(int index) const { return FLBox.Model().ListedPath(index); }
 
 void TForm1::ReadFileList() { FLBox.Update(); }
 
-std::string TForm1::FolderShown() const { return Utf8(DLBox.Directory()); }
+std::string TForm1::FolderShown() const { return DLBox.Model().Directory(); }
 
-void TForm1::ShowPath(const std::string& path) { Edit_Path.SetText(Wide(path)); }
+void TForm1::ShowPath(const std::string& path) { Edit_Path.SetText(ShownPath(path)); }
 
 void TForm1::ShowCount(const std::string& text) { Lab_Count.SetText(Wide(text)); }
 

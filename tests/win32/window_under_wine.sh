@@ -6,7 +6,7 @@
 # (--keep none --line-ends crlf) on a copy; the message box, help opened by
 # its button and closed with Escape, a sub-folder opened by the keyboard and
 # optimized there up to a read-only file and its error box; Escape then ends
-# the program with exit code 0.
+# the program with exit code 0. At 144 dpi the window is half as large again.
 # Screenshots of the windows go to OUTPUT_FOLDER.
 #   window_under_wine.sh SVELTRA_EXE REFERENCE_CLI OUTPUT_FOLDER
 # REFERENCE_CLI is the Linux sveltra-cli, or sveltra-cli.exe (run by wine).
@@ -36,6 +36,7 @@ cleanup() {
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; fi
   # The prefix's desktop lives on this X server, which goes with the test.
   wineserver -k > /dev/null 2>&1 || true
+  wineserver -w > /dev/null 2>&1 || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -85,6 +86,12 @@ eval "$(xdotool getwindowgeometry --shell "$main")"
 [ "$WIDTH" = 330 ] && [ "$HEIGHT" = 391 ] || fail "client area is ${WIDTH}x${HEIGHT}, not 330x391"
 left=$X
 top=$Y
+# Centred on the screen (the frame around the client area is wine's own).
+read -r screen_width screen_height < <(xdpyinfo | sed -n 's/^ *dimensions: *\([0-9]*\)x\([0-9]*\) .*/\1 \2/p')
+off_x=$((left + WIDTH / 2 - screen_width / 2))
+off_y=$((top + HEIGHT / 2 - screen_height / 2))
+[ "${off_x#-}" -le 24 ] && [ "${off_y#-}" -le 24 ] \
+  || fail "the main window is not centred: its middle is ${off_x},${off_y} from the screen's"
 
 # A tool button's middle: the tool bar at 10,359; the buttons 42 wide at 0,
 # 50, 108, 158, 216 and 266 in it.
@@ -166,4 +173,24 @@ status=0
 wait "$pid" || status=$?
 pid=""
 [ "$status" = 0 ] || fail "the program ended with $status"
-echo "window test: sveltra.exe under wine: window sizes, optimize selected and all, the message and error boxes, a folder opened by the keyboard, help and Escape as expected"
+# At 144 dots per inch (a wine prefix of its own, set so) the windows lay
+# themselves out half as large again: the program is aware of the density.
+wineserver -k > /dev/null 2>&1 || true
+wineserver -w > /dev/null 2>&1 || true
+export WINEPREFIX="$work/prefix-144-dpi"
+wineboot -i > /dev/null 2>&1
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f > /dev/null 2>&1
+wineserver -k > /dev/null 2>&1 || true
+wineserver -w > /dev/null 2>&1 || true
+wine "$exe" >> "$work/wine.log" 2>&1 &
+pid=$!
+main="$(timeout 180 xdotool search --sync --onlyvisible --name "$title" | head -n 1)" \
+  || fail "the main window did not appear at 144 dpi: $(cat "$work/wine.log")"
+eval "$(xdotool getwindowgeometry --shell "$main")"
+[ "$WIDTH" = 495 ] && [ "$HEIGHT" = 587 ] || fail "at 144 dpi the client area is ${WIDTH}x${HEIGHT}, not 495x587"
+wait_for 30 shoot "$main" win32-main-window-144-dpi.png || fail "no screenshot of the main window at 144 dpi"
+xdotool windowfocus --sync "$main" key Escape
+wait_for 60 bash -c "! kill -0 $pid 2>/dev/null" || fail "Escape did not end the program at 144 dpi"
+pid=""
+
+echo "window test: sveltra.exe under wine: window sizes (at 96 and 144 dpi), optimize selected and all, the message and error boxes, a folder opened by the keyboard, help and Escape as expected"
