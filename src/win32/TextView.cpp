@@ -221,18 +221,16 @@ void TextView::Relayout()
 {
     // Showing or hiding a scroll bar resizes the client area, which lays the
     // text out again from within this; that pass is run here, after this one.
-    static thread_local bool inside = false;
-    static thread_local bool again = false;
-    if (inside) {
-        again = true;
+    if (relayingOut_) {
+        relayoutAgain_ = true;
         return;
     }
-    inside = true;
+    relayingOut_ = true;
     // Each pass can only put a bar up or take one down once more; a few are
     // enough however the count comes out.
     int passes = 0;
     do {
-        again = false;
+        relayoutAgain_ = false;
         // A text with more lines than the window shows needs the vertical
         // bar whatever the width: it is put up before the width is taken.
         UpdateScrollBars();
@@ -246,8 +244,8 @@ void TextView::Relayout()
         topLine_ = std::min(topLine_, lines_.lineCount() - 1);
         topSub_ = std::min(topSub_, RowsOf(topLine_) - 1);
         UpdateScrollBars();
-    } while (again && ++passes < 4);
-    inside = false;
+    } while (relayoutAgain_ && ++passes < 4);
+    relayingOut_ = false;
 }
 
 // ---- Display lines ----

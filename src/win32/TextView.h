@@ -156,6 +156,8 @@ private:
     TextPosition topSub_ = 0;
     int scrollX_ = 0;
     bool timer_ = false;
+    bool relayingOut_ = false;
+    bool relayoutAgain_ = false; // a bar came or went while laying out
 
     bool focused_ = false;
     bool selecting_ = false;
