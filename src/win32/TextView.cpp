@@ -378,6 +378,15 @@ const std::vector<std::int64_t>& TextView::PieceX(TextPosition line)
     return it->second;
 }
 
+bool TextView::Widen(TextPosition line)
+{
+    const std::int64_t width = XInLine(line, lines_.lineEnd(line));
+    if (width <= widest_)
+        return false;
+    widest_ = width;
+    return true;
+}
+
 std::int64_t TextView::XInLine(TextPosition line, TextPosition position)
 {
     const TextLines::Piece piece = lines_.pieceOf(line, position);
@@ -613,6 +622,8 @@ void TextView::EnsureCaretVisible()
         }
     }
     if (!wrap_) {
+        if (Widen(row.line))
+            UpdateScrollBars();
         RECT client;
         GetClientRect(window_, &client);
         const std::int64_t x = XInLine(row.line, caret_.position());
@@ -694,8 +705,12 @@ LRESULT TextView::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PAINT: {
         PAINTSTRUCT paint;
         const HDC dc = BeginPaint(window_, &paint);
+        const std::int64_t widest = widest_;
         Paint(dc, paint.rcPaint);
         EndPaint(window_, &paint);
+        // A line drawn wider than any known: the bar reaches its end.
+        if (widest_ != widest)
+            UpdateScrollBars();
         return 0;
     }
     case WM_ERASEBKGND:

@@ -122,6 +122,8 @@ private:
     std::int64_t XInLine(TextPosition line, TextPosition position);
     TextPosition PositionInLine(TextPosition line, std::int64_t x);
     const std::vector<std::int64_t>& PieceX(TextPosition line);
+    // Takes `line`'s width into the widest known; true when it was wider.
+    bool Widen(TextPosition line);
     TextPosition PositionInRow(const Row& row, std::int64_t x);
     std::int64_t XInRow(const Row& row, TextPosition position);
     TextPosition PositionAtPoint(POINT point);
@@ -146,6 +148,8 @@ private:
     CaretModel caret_{lines_};
     GdiTextMeasure* measure_ = nullptr; // the map's
     std::unique_ptr<WrapBreaker> breaker_;
+    // The widest line without wrapping as far as known: the longest one's at
+    // first, widened by any wider line drawn or reached by the caret.
     std::int64_t widest_ = 0;
     std::unordered_map<TextPosition, std::vector<TextPosition>> pieceRows_; // by piece start, at wrapWidth_
     std::unordered_map<TextPosition, std::vector<std::int64_t>> pieceX_; // per line in pieces

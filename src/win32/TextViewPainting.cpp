@@ -79,6 +79,7 @@ void TextView::PaintRow(HDC dc, const Row& row, int y, const RECT& client)
     std::int64_t x = 0;
     std::int64_t originX = kMargin;
     if (!wrap_) {
+        Widen(row.line);
         originX = std::int64_t(kMargin) - scrollX_;
         if (scrollX_ > 0) {
             start = std::max(row.start, PositionInLine(row.line, scrollX_) - 1);

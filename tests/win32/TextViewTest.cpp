@@ -147,6 +147,25 @@ TEST_F(TextViewTest, MeasureBreaksAfterSpacesAroundIdeographsAndAnywhereInLongWo
     EXPECT_EQ(measure.LayoutRows(u"丁丁丁丁", width(u"丁")), 4);
 }
 
+TEST_F(TextViewTest, TheCaretReachesTheEndOfAWideLineThatIsNotTheLongest)
+{
+    const std::u16string narrow(300, u'i');
+    const std::u16string wide(200, u'Ш');
+    view_->SetText(narrow + u"\n" + wide);
+    const HDC dc = GetDC(view_->Handle());
+    sveltra::win32::GdiTextMeasure measure(dc, font_);
+    ReleaseDC(view_->Handle(), dc);
+    ASSERT_GT(200 * measure.AdvanceOf(u'Ш'), 300 * measure.AdvanceOf(u'i')) << "the shorter line is the wider";
+
+    view_->SetCaret(view_->Text().size() - 1, false);
+    SendMessageW(view_->Handle(), WM_KEYDOWN, VK_END, 0);
+    RECT client;
+    GetClientRect(view_->Handle(), &client);
+    EXPECT_EQ(view_->CaretPosition(), view_->Text().size());
+    EXPECT_GE(view_->ScrollX() + client.right - 2 * TextView::kMargin, 200 * measure.AdvanceOf(u'Ш'))
+        << "scrolled far enough to show the caret at the wide line's end";
+}
+
 TEST_F(TextViewTest, LargeTextIsCountedBetweenMessages)
 {
     std::u16string text;
