@@ -154,6 +154,15 @@ std::size_t TextView::DisplayLineCount()
     return std::size_t(wrapMap_.rowCount());
 }
 
+std::u16string_view TextView::DisplayLineText(std::size_t row)
+{
+    const auto count = TextPosition(DisplayLineCount());
+    const TextPosition index = std::clamp<TextPosition>(TextPosition(row), 0, count - 1);
+    const TextPosition line = wrap_ ? wrapMap_.lineOfRow(index) : index;
+    const Row at = RowAt(line, wrap_ ? index - wrapMap_.firstRow(line) : 0);
+    return lines_.span(at.start, at.end);
+}
+
 double TextView::WrapWidth() const
 {
     RECT client;

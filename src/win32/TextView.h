@@ -54,8 +54,10 @@ public:
     // Whether the display lines at the present width are known; when they
     // are not, they are being counted and DisplayLinesCounted runs once they are.
     bool DisplayLinesKnown() const { return !wrap_ || MapValid(); }
-    // The display lines at the present width, counted now if need be.
+    // The display lines at the present width, counted now if need be, and
+    // the text of one of them, its line break not included.
     std::size_t DisplayLineCount();
+    std::u16string_view DisplayLineText(std::size_t row);
 
     // Positions count characters of Text(), from 0 to its size.
     std::size_t CaretPosition() const { return std::size_t(caret_.position()); }

@@ -97,6 +97,35 @@ TEST_F(TextViewTest, WrappingFollowsTheWidthAndGoesBackWhenOff)
     EXPECT_EQ(view_->Text().size(), 5 + 1 + Prose(60).size() + 1 + 4 + 1) << "the text is left as it was";
 }
 
+// The display lines the count finds are the ones drawn: one after another
+// they are the text, each line's in order, whatever breaks them (the shared
+// breaker, the font's own breaking, a long line's pieces).
+TEST_F(TextViewTest, DisplayLinesCountedAreTheLinesDrawn)
+{
+    std::u16string text = u"plain words and more words\tafter a tab\n";
+    text += u"漢字かな交じりの文と English words 混在" + Prose(30) + u"\n";
+    text += u"\n";
+    for (int i = 0; i < 900; ++i)
+        text += u"long line ";
+    text += u"\nПоследняя строка";
+    view_->SetText(text);
+    for (const int width : {400, 170}) {
+        Resize(width, 300);
+        view_->SetWordWrap(true);
+        const std::size_t rows = view_->DisplayLineCount();
+        std::u16string joined;
+        for (std::size_t row = 0; row < rows; ++row) {
+            const std::u16string_view shown = view_->DisplayLineText(row);
+            joined += shown;
+            if (joined.size() < text.size() && text[joined.size()] == u'\n')
+                joined += u'\n';
+        }
+        EXPECT_EQ(joined, text) << "at " << width << " px, " << rows << " display lines";
+        EXPECT_GT(rows, 4u + 900 * 10 * 5 / std::size_t(width));
+        view_->SetWordWrap(false);
+    }
+}
+
 TEST_F(TextViewTest, ANewFontIsMeasuredAnew)
 {
     view_->SetText(Prose(80));
