@@ -79,9 +79,8 @@ DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent)
 {
     std::vector<std::string> roots;
     for (const Volume& volume : mountedVolumes()) {
-        const QString text = volume.label.isEmpty()
-                                 ? volume.root
-                                 : volume.root + QStringLiteral("  [") + volume.label + QLatin1Char(']');
+        const QString text = QString::fromStdString(
+            VolumeText(volume.root.toStdString(), volume.label.toStdString()));
         addItem(style()->standardIcon(volume.picture), text, volume.root);
         roots.push_back(QFile::encodeName(volume.root).toStdString());
     }

@@ -6,6 +6,7 @@
 #include "qt/Unit2.h"
 #include "qt/Unit3.h"
 #include "qt/WindowShow.h"
+#include "window/ApplicationTitle.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -18,7 +19,8 @@ void CreateApplicationWindows()
     // Lets the desktop group every window of the program under one taskbar
     // entry with the program's icon and name.
     QGuiApplication::setDesktopFileName(QStringLiteral("sveltra"));
-    sveltra::setApplicationTitle(QStringLiteral("Sveltra  ver 1.1"));
+    sveltra::setApplicationTitle(QString::fromUtf8(sveltra::kApplicationTitle.data(),
+                                                   qsizetype(sveltra::kApplicationTitle.size())));
 
     // Each constructor sets its global before its creation handler runs, and
     // runs that handler through the error guard, so a failing handler leaves

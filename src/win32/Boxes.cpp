@@ -2,6 +2,7 @@
 
 #include "win32/Form.h"
 #include "win32/WideText.h"
+#include "window/ApplicationTitle.h"
 #include "window/CommandGuard.h"
 
 #include <windows.h>
@@ -44,7 +45,11 @@ void Box(const std::wstring& text, UINT icon)
 
 } // namespace
 
-std::wstring_view ApplicationTitle() { return L"Sveltra  ver 1.1"; }
+std::wstring_view ApplicationTitle()
+{
+    static const std::wstring title = Wide(kApplicationTitle);
+    return title;
+}
 
 void ShowMessage(const std::wstring& text) { Box(text, 0); }
 

@@ -10,7 +10,8 @@
 
 namespace sveltra::win32 {
 
-// "Sveltra  ver 1.1": the caption of every box and the mail link's subject.
+// The application title (window/ApplicationTitle.h) in UTF-16: the caption
+// of every box and the mail link's subject.
 std::wstring_view ApplicationTitle();
 
 // The plain message box: the text, no icon, one OK button.

@@ -24,10 +24,11 @@ HWND Control::MakeWindow(const wchar_t* windowClass, DWORD style, DWORD exStyle)
     const LayoutRect place = form_->PlaceOf(*layout_);
     if (layout_->tabOrder >= 0 && !layout_->clickFocus && !layout_->noFocus)
         style |= WS_TABSTOP;
-    handle_ = ::CreateWindowExW(exStyle, windowClass, InitialText(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style, place.x,
-                                place.y, place.width, place.height, form_->Handle(),
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)), ::GetModuleHandleW(nullptr),
-                                nullptr);
+    // Siblings clipped, so that where two overlap the one in front is drawn.
+    style |= WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+    handle_ = ::CreateWindowExW(exStyle, windowClass, InitialText(), style, place.x, place.y, place.width,
+                                place.height, form_->Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)),
+                                ::GetModuleHandleW(nullptr), nullptr);
     ::SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(form_->Font(layout_->font)), FALSE);
     return handle_;
 }

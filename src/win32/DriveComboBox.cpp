@@ -14,8 +14,9 @@ namespace sveltra::win32 {
 
 namespace {
 
-// "C:  [LABEL]", "Z:  [\\server\share]", or the bare name. Removable
-// drives and disc drives are not asked: an empty one answers slowly.
+// The drive's name with its volume label or network share (the window
+// logic's VolumeText). Removable drives and disc drives are not asked: an
+// empty one answers slowly.
 std::wstring DriveText(const std::wstring& root)
 {
     const std::wstring name = root.substr(0, 2);
@@ -23,20 +24,19 @@ std::wstring DriveText(const std::wstring& root)
     switch (::GetDriveTypeW(root.c_str())) {
     case DRIVE_FIXED:
     case DRIVE_RAMDISK:
-        if (::GetVolumeInformationW(root.c_str(), found, MAX_PATH, nullptr, nullptr, nullptr, nullptr, 0) &&
-            found[0] != L'\0')
-            return name + L"  [" + found + L"]";
+        if (!::GetVolumeInformationW(root.c_str(), found, MAX_PATH, nullptr, nullptr, nullptr, nullptr, 0))
+            found[0] = L'\0';
         break;
     case DRIVE_REMOTE: {
         DWORD length = MAX_PATH;
-        if (::WNetGetConnectionW(name.c_str(), found, &length) == NO_ERROR)
-            return name + L"  [" + found + L"]";
+        if (::WNetGetConnectionW(name.c_str(), found, &length) != NO_ERROR)
+            found[0] = L'\0';
         break;
     }
     default:
         break;
     }
-    return name;
+    return Wide(VolumeText(Utf8(name), Utf8(found)));
 }
 
 } // namespace

@@ -110,6 +110,72 @@ void Memo::Make()
         SetPointer(handle_, IDC_ARROW);
 }
 
+void Memo::SetSpaceWidth(int pixels)
+{
+    spaceWidth_ = pixels;
+    ::SetWindowSubclass(handle_, PaintSubclass, 3, reinterpret_cast<DWORD_PTR>(this));
+    ::InvalidateRect(handle_, nullptr, TRUE);
+}
+
+LRESULT CALLBACK Memo::PaintSubclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                     DWORD_PTR self)
+{
+    if (message == WM_ERASEBKGND)
+        return TRUE;
+    if (message == WM_PAINT) {
+        reinterpret_cast<Memo*>(self)->Paint();
+        return 0;
+    }
+    return ::DefSubclassProc(window, message, wParam, lParam);
+}
+
+void Memo::Paint()
+{
+    PAINTSTRUCT paint{};
+    const HDC dc = ::BeginPaint(handle_, &paint);
+    RECT client{};
+    ::GetClientRect(handle_, &client);
+    // The colours the window gives it, as the control would draw them, and
+    // the thin border that an edit control draws inside itself.
+    ::FillRect(dc, &client, Colour(dc));
+    if (layout_->flatFrame)
+        ::FrameRect(dc, &client, ::GetSysColorBrush(COLOR_WINDOWFRAME));
+    ::SetBkMode(dc, TRANSPARENT);
+    const HGDIOBJ oldFont = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(handle_, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(dc, &metrics);
+    // Where the control itself puts its text.
+    RECT text{};
+    ::SendMessageW(handle_, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+    const std::wstring all = Text();
+    const int space = form_->Scaled(spaceWidth_);
+    int y = text.top;
+    for (std::size_t start = 0; start <= all.size(); y += metrics.tmHeight) {
+        std::size_t end = all.find(L'\n', start);
+        if (end == std::wstring::npos)
+            end = all.size();
+        int x = text.left;
+        for (std::size_t at = start; at < end;) {
+            if (all[at] == L' ' || all[at] == L'\r') {
+                x += all[at] == L' ' ? space : 0;
+                ++at;
+                continue;
+            }
+            std::size_t word = at;
+            while (word < end && all[word] != L' ' && all[word] != L'\r')
+                ++word;
+            SIZE extent{};
+            ::GetTextExtentPoint32W(dc, all.c_str() + at, static_cast<int>(word - at), &extent);
+            ::TextOutW(dc, x, y, all.c_str() + at, static_cast<int>(word - at));
+            x += extent.cx;
+            at = word;
+        }
+        start = end + 1;
+    }
+    ::SelectObject(dc, oldFont);
+    ::EndPaint(handle_, &paint);
+}
+
 void Memo::Command(int code, int)
 {
     if (code == EN_SETFOCUS && OnEnter)

@@ -47,11 +47,23 @@ protected:
 class Memo : public Control {
 public:
     std::function<void()> OnEnter;
+    // Draws every space `pixels` wide (at 96 dpi) whatever the font: a text
+    // laid out with runs of spaces for the design's font keeps its places in
+    // a font with wider spaces. Only for a text that never keeps the focus,
+    // as it is drawn without caret or selection.
+    void SetSpaceWidth(int pixels);
 
 protected:
     void Make() override;
     void Command(int code, int item) override;
     const wchar_t* InitialText() const override { return L""; }
+
+private:
+    static LRESULT CALLBACK PaintSubclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                          DWORD_PTR self);
+    void Paint();
+
+    int spaceWidth_ = 0;
 };
 
 // A text that acts as a link: the hand pointer, a hint, `OnClick`.

@@ -49,7 +49,8 @@ void ToolBar::Make()
     ::SendMessageW(handle_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
     ::SendMessageW(handle_, TB_SETBITMAPSIZE, 0, MAKELPARAM(kPictureWidth, kPictureHeight));
 
-    const int buttons = static_cast<int>(std::count_if(items_.begin(), items_.end(), [](const Item& i) { return i.button; }));
+    const int buttons =
+        static_cast<int>(std::count_if(items_.begin(), items_.end(), [](const Item& i) { return i.button; }));
     images_ = ::ImageList_Create(kPictureWidth, kPictureHeight, ILC_COLOR32, buttons, 0);
     if (HANDLE strip = ::LoadImageW(::GetModuleHandleW(nullptr), pictures_, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)) {
         ::ImageList_Add(images_, static_cast<HBITMAP>(strip), nullptr);

@@ -39,6 +39,10 @@ void TForm2::Created()
     SText_Site.OnClick = [this] { SText_SiteClick(); };
     SText_Post.OnClick = [this] { SText_PostClick(); };
     Memo2.OnEnter = [this] { Memo2Enter(); };
+    // The strip's fourth line is set out with runs of spaces for the design's
+    // font, whose spaces are 3 pixels wide: the town left of the mail link,
+    // the date right of it.
+    Memo2.SetSpaceWidth(3);
     FormCreate();
 }
 

@@ -36,4 +36,12 @@ std::string VolumeOf(const std::string& folder, const std::vector<std::string>& 
     return best;
 }
 
+std::string VolumeText(std::string_view name, std::string_view label)
+{
+    std::string text(name);
+    if (!label.empty())
+        text.append("  [").append(label).append("]");
+    return text;
+}
+
 } // namespace sveltra

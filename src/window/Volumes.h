@@ -3,6 +3,7 @@
 // them, and which of them holds a folder. Paths are the file layer's.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sveltra {
@@ -13,5 +14,9 @@ void SortVolumeRoots(std::vector<std::string>& roots);
 // The root in `roots` of the volume that holds `folder`: the deepest one
 // whose path leads to it; "/" when none does.
 std::string VolumeOf(const std::string& folder, const std::vector<std::string>& roots);
+
+// What the box shows for a volume: its name, then two spaces and its label
+// (or the network share it stands for) in brackets, where it has one.
+std::string VolumeText(std::string_view name, std::string_view label);
 
 } // namespace sveltra

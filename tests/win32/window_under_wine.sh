@@ -108,7 +108,9 @@ shoot() {
 }
 
 # The window paints once its first read is done; the count label shows it.
-rm -f "$output"/win32-*.png
+# This test's own screenshots of an earlier run go (the viewer's stay).
+rm -f "$output"/win32-main-window*.png "$output"/win32-{message,error}-box.png "$output"/win32-help-window.png \
+  "$output"/win32-failure.png
 wait_for 30 shoot "$main" win32-main-window.png || fail "no screenshot of the main window"
 
 # Optimize the selected file: the first one, selected at start.

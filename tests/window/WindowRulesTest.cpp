@@ -141,6 +141,8 @@ TEST(VolumesTest, TheRootFirstAndTheDeepestVolumeHoldsAFolder)
     for (const auto& [folder, volume] : cases)
         EXPECT_EQ(VolumeOf(folder, roots), volume) << folder;
     EXPECT_EQ(VolumeOf("D:/site", {"C:/", "D:/"}), "D:/");
+    EXPECT_EQ(VolumeText("C:", "SYSTEM"), "C:  [SYSTEM]");
+    EXPECT_EQ(VolumeText("/media/usb", ""), "/media/usb");
 }
 
 } // namespace
