@@ -4,11 +4,11 @@
 //
 //   optimize_all FOLDER [MASK]      prints the seconds the batch took
 
-#include "platform/ApplicationTitle.h"
-#include "platform/DirectoryListBox.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
+#include "qt/ApplicationTitle.h"
+#include "qt/DirectoryListBox.h"
+#include "qt/Unit1.h"
+#include "qt/Unit2.h"
+#include "qt/Unit3.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -7,8 +7,8 @@
 //   SVELTRA_BENCH_FILE=page.html viewer_open     (offscreen unless a display is set)
 // Without SVELTRA_BENCH_FILE, generated 50 MB pages are used.
 
-#include "platform/PlainTextView.h"
-#include "Unit3.h"
+#include "qt/PlainTextView.h"
+#include "qt/Unit3.h"
 
 #include <QAction>
 #include <QApplication>
