@@ -3,6 +3,7 @@
 
 #include "files/EntryOpening.h"
 #include "cli/FileAction.h"
+#include "optimizer/AheadOptimizer.h"
 #include "files/FolderListing.h"
 #include "files/OutputBatch.h"
 #include "files/OrderedReport.h"
@@ -11,6 +12,7 @@
 #include "cli/ShownPath.h"
 #include "files/SystemFiles.h"
 
+#include <deque>
 #include <exception>
 #include <map>
 #include <stdexcept>
@@ -36,7 +38,8 @@ bool StaysBelow(const std::string& relative)
 class OutputAction : public FileAction, private OutputBatch::Listener {
 public:
     OutputAction(TextOptimizer optimize, RunReport& report, const std::string& outputRoot)
-        : optimize_(std::move(optimize)), report_(report), folders_(outputRoot), batch_(*this)
+        : ahead_(std::move(optimize), AheadOptimizer::HelpersForCores()), report_(report), folders_(outputRoot),
+          batch_(*this)
     {
     }
 
@@ -63,6 +66,7 @@ public:
 
     void Finish() override
     {
+        WriteOptimized();
         batch_.Commit();
         TellReady();
     }
@@ -106,23 +110,45 @@ private:
         } catch (const EInOutError& e) {
             throw std::runtime_error(ShownPath(outPath) + ": " + e.what());
         }
-        for (FolderRef& grown : folders_.TakeGrownFolders()) batch_.FlushWithGroup(std::move(grown));
+        std::vector<FolderRef> grown = folders_.TakeGrownFolders();
+        if (!grown.empty()) WriteOptimized();  // the files before it go with the groups they would have joined
+        for (FolderRef& folder : grown) batch_.FlushWithGroup(std::move(folder));
 
+        // Optimized on a helper while the next files are read; written in
+        // the order given.
+        std::string bytes = file.Read();
+        file.CloseRead();
+        const std::uint64_t before = bytes.size();
+        ahead_.Give(std::move(bytes));
+        given_.push_back(Given{file.Path(), std::move(folder), outRelative.substr(slash + 1), outPath,
+                               file.Loaded().permissions, source, before});
+        while (ahead_.Full()) WriteFirst();
+    }
+
+    // Every file given to the helpers, written.
+    void WriteOptimized()
+    {
+        while (ahead_.Waiting() > 0) WriteFirst();
+    }
+
+    void WriteFirst()
+    {
+        Given given = std::move(given_.front());
+        given_.pop_front();
         std::string result;
-        std::uint64_t before = 0;
-        {
-            const std::string bytes = file.Read();
-            file.CloseRead();
-            before = bytes.size();
-            result = optimize_(bytes);
-        }
-        events_.Wait(Event{Event::Saved, file.Path(), before, result.size(), nullptr});
         try {
-            batch_.Write(folder, outRelative.substr(slash + 1), outPath, result, file.Loaded().permissions, source);
+            result = ahead_.Take();
+        } catch (...) {
+            events_.Add(Event{Event::Failed, given.path, 0, 0, std::current_exception()});
+            return TellReady();
+        }
+        events_.Wait(Event{Event::Saved, given.path, given.before, result.size(), nullptr});
+        try {
+            batch_.Write(given.folder, given.name, given.outPath, result, given.permissions, given.source);
         } catch (...) {
             // Not pending in the batch: it fails in its turn.
             events_.SettleLast([&](std::optional<Event>& event) {
-                event = Event{Event::Failed, file.Path(), 0, 0, std::current_exception()};
+                event = Event{Event::Failed, given.path, 0, 0, std::current_exception()};
             });
             TellReady();
         }
@@ -130,6 +156,7 @@ private:
 
     void Tell(Event event)
     {
+        WriteOptimized();  // the files given before it are told before it
         events_.Add(std::move(event));
         TellReady();
     }
@@ -169,7 +196,18 @@ private:
         });
     }
 
-    TextOptimizer optimize_;
+    // A file read and handed to the helpers, waiting for its result.
+    struct Given {
+        std::string path;
+        FolderRef folder;
+        std::string name, outPath;
+        std::uint32_t permissions = 0;
+        OutputBatch::Source source;
+        std::uint64_t before = 0;
+    };
+
+    AheadOptimizer ahead_;
+    std::deque<Given> given_;
     RunReport& report_;
     OutputFolders folders_;
     OutputBatch batch_;

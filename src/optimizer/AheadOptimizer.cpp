@@ -1,0 +1,36 @@
+#include "optimizer/AheadOptimizer.h"
+
+#include <algorithm>
+#include <thread>
+#include <utility>
+
+namespace sveltra {
+
+AheadOptimizer::AheadOptimizer(TextOptimizer optimize, unsigned threads)
+    : optimize_(std::move(optimize)), threads_(threads)
+{
+}
+
+unsigned AheadOptimizer::HelpersForCores()
+{
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
+
+void AheadOptimizer::Give(std::string bytes)
+{
+    if (!helpers_) helpers_.emplace(threads_);
+    results_.push_back(helpers_->Start([this, bytes = std::move(bytes)]() mutable {
+        std::string result = optimize_(bytes);
+        bytes = std::string();  // the old bytes go before the result is taken
+        return result;
+    }));
+}
+
+std::string AheadOptimizer::Take()
+{
+    std::future<std::string> result = std::move(results_.front());
+    results_.pop_front();
+    return result.get();
+}
+
+} // namespace sveltra
