@@ -116,12 +116,10 @@ private:
 
         // Optimized on a helper while the next files are read; written in
         // the order given.
-        std::string bytes = file.Read();
+        ahead_.Give(file.Read());
         file.CloseRead();
-        const std::uint64_t before = bytes.size();
-        ahead_.Give(std::move(bytes));
         given_.push_back(Given{file.Path(), std::move(folder), outRelative.substr(slash + 1), outPath,
-                               file.Loaded().permissions, source, before});
+                               file.Loaded().permissions, source});
         while (ahead_.Full()) WriteFirst();
     }
 
@@ -135,16 +133,16 @@ private:
     {
         Given given = std::move(given_.front());
         given_.pop_front();
-        std::string result;
+        Optimized result;
         try {
             result = ahead_.Take();
         } catch (...) {
             events_.Add(Event{Event::Failed, given.path, 0, 0, std::current_exception()});
             return TellReady();
         }
-        events_.Wait(Event{Event::Saved, given.path, given.before, result.size(), nullptr});
+        events_.Wait(Event{Event::Saved, given.path, result.before, result.bytes.size(), nullptr});
         try {
-            batch_.Write(given.folder, given.name, given.outPath, result, given.permissions, given.source);
+            batch_.Write(given.folder, given.name, given.outPath, result.bytes, given.permissions, given.source);
         } catch (...) {
             // Not pending in the batch: it fails in its turn.
             events_.SettleLast([&](std::optional<Event>& event) {
@@ -203,7 +201,6 @@ private:
         std::string name, outPath;
         std::uint32_t permissions = 0;
         OutputBatch::Source source;
-        std::uint64_t before = 0;
     };
 
     AheadOptimizer ahead_;

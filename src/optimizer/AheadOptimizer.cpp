@@ -20,15 +20,16 @@ void AheadOptimizer::Give(std::string bytes)
 {
     if (!helpers_) helpers_.emplace(threads_);
     results_.push_back(helpers_->Start([this, bytes = std::move(bytes)]() mutable {
-        std::string result = optimize_(bytes);
+        Optimized result{optimize_(bytes), bytes.size(), false};
+        result.changed = result.bytes != bytes;
         bytes = std::string();  // the old bytes go before the result is taken
         return result;
     }));
 }
 
-std::string AheadOptimizer::Take()
+Optimized AheadOptimizer::Take()
 {
-    std::future<std::string> result = std::move(results_.front());
+    std::future<Optimized> result = std::move(results_.front());
     results_.pop_front();
     return result.get();
 }

@@ -7,12 +7,20 @@
 #include "optimizer/PieceHelpers.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <future>
 #include <optional>
 #include <string>
 
 namespace sveltra {
+
+// What became of a text.
+struct Optimized {
+    std::string bytes;
+    std::uint64_t before = 0;  // the text's size
+    bool changed = false;      // the result differs from the text
+};
 
 class AheadOptimizer {
 public:
@@ -35,12 +43,12 @@ public:
     bool Full() const { return results_.size() > 2 * std::size_t{threads_}; }
     // The result of the oldest text given and not taken, waiting for it;
     // raises what optimizing it raised.
-    std::string Take();
+    Optimized Take();
 
 private:
     TextOptimizer optimize_;
     unsigned threads_;
-    std::deque<std::future<std::string>> results_;
+    std::deque<std::future<Optimized>> results_;
     std::optional<PieceHelpers> helpers_;  // last, so they go before what they use
 };
 

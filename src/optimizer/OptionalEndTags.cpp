@@ -141,6 +141,13 @@ bool OpenElements::MayOmitStart(std::string_view name, const NextTag& next) cons
     return false;
 }
 
+bool OpenElements::MayOmitSomeEnd(std::string_view name) const
+{
+    if (name == "body" || name == "html") return foreign_ == 0;
+    return !lost_ && foreign_ == 0 && !open_.empty() && open_.back() == name &&
+           OneOf(name, {"p", "li", "dt", "dd", "td", "th", "tr", "thead", "tbody", "tfoot", "option", "optgroup", "head"});
+}
+
 bool OpenElements::MayOmitEnd(std::string_view name, const NextTag& next) const
 {
     using Kind = NextTag::Kind;

@@ -62,17 +62,25 @@ bool FitsUnquoted(std::string_view value)
     return true;
 }
 
-std::string CollapsedClass(std::string_view value)
+// Runs of whitespace made one space, none at the ends, in place.
+void CollapseClass(std::string& value)
 {
-    std::string collapsed;
+    std::size_t kept = 0;
     for (const char c : StripAsciiWhitespace(value)) {
         if (IsAsciiWhitespace(c)) {
-            if (collapsed.back() != ' ') collapsed += ' ';
+            if (value[kept - 1] != ' ') value[kept++] = ' ';
         } else {
-            collapsed += c;
+            value[kept++] = c;
         }
     }
-    return collapsed;
+    value.resize(kept);
+}
+
+void AppendLower(std::string& out, std::string_view text)
+{
+    const std::size_t from = out.size();
+    out.append(text);
+    for (std::size_t i = from; i < out.size(); ++i) out[i] = AsciiLower(out[i]);
 }
 
 // The tag's attributes as the tokenizer splits them, and where its name and
@@ -128,15 +136,16 @@ void AppendTightenedStartTag(std::string& out, std::string_view tag, SavingKinds
     if (tag.size() >= 3 && tag.back() == '>' &&
         std::none_of(tag.begin() + 1, tag.end() - 1,
                      [](char c) { return IsAsciiWhitespace(c) || c == '/' || c == '"' || c == '\'' || c == '='; })) {
-        if (!kinds.names) {
+        if (!kinds.names)
             out.append(tag);
-        } else {
-            for (const char c : tag) out += AsciiLower(c);
-        }
+        else
+            AppendLower(out, tag);
         return;
     }
     std::string_view name, closing;
-    thread_local std::vector<Attribute> attributes;
+    // Taken once: each use of a thread_local itself asks whether it is made.
+    thread_local std::vector<Attribute> threadAttributes;
+    std::vector<Attribute>& attributes = threadAttributes;
     attributes.clear();
     if (tag.size() < 2 || tag.back() != '>' || !SplitTag(tag, name, attributes, closing)) {
         out.append(tag);
@@ -156,18 +165,21 @@ void AppendTightenedStartTag(std::string& out, std::string_view tag, SavingKinds
         std::size_t lowerBegin = 0, textBegin = 0, textEnd = 0;
         bool unquotedValue = false;
     };
-    thread_local std::vector<Written> written;
-    thread_local std::string buffer, value;
+    thread_local std::vector<Written> threadWritten;
+    thread_local std::string threadBuffer, threadValue;
+    std::vector<Written>& written = threadWritten;
+    std::string& buffer = threadBuffer;
+    std::string& value = threadValue;
     written.clear();
     buffer.clear();
-    const auto lowerOf = [](const Written& w) {
+    const auto lowerOf = [&buffer](const Written& w) {
         return std::string_view(buffer).substr(w.lowerBegin, w.textBegin - w.lowerBegin);
     };
     for (const Attribute& a : attributes) {
         Written w;
         w.separator = a.separator;
         w.lowerBegin = buffer.size();
-        for (const char c : a.name) buffer += AsciiLower(c);
+        AppendLower(buffer, a.name);
         w.textBegin = buffer.size();
         const std::string_view lowerName = std::string_view(buffer).substr(w.lowerBegin);
         // A type a browser reads as no type at all (4.12.1.1 script, 4.2.6 style).
@@ -182,7 +194,7 @@ void AppendTightenedStartTag(std::string& out, std::string_view tag, SavingKinds
         // The tokenizer lowers names (13.2.5.8, 13.2.5.33); foreign ones are
         // given their case back from the lowered name (13.2.6.5).
         if (kinds.names)
-            for (const char c : a.name) buffer += AsciiLower(c);
+            buffer.append(buffer, w.lowerBegin, w.textBegin - w.lowerBegin);
         else
             buffer.append(a.name);
         if (a.hasValue) {
@@ -192,7 +204,7 @@ void AppendTightenedStartTag(std::string& out, std::string_view tag, SavingKinds
             else
                 value.assign(a.value);
             // class is a set of space-separated tokens (2.3.7, 3.2.6).
-            if (kinds.classes && !place.foreign && isClass) value = CollapsedClass(value);
+            if (kinds.classes && !place.foreign && isClass) CollapseClass(value);
             // An empty value is the empty attribute syntax (13.1.2.3); a
             // boolean attribute is true by being there (2.3.2).
             const std::string_view lower = std::string_view(buffer).substr(w.lowerBegin, w.textBegin - w.lowerBegin);
@@ -235,7 +247,7 @@ void AppendTightenedStartTag(std::string& out, std::string_view tag, SavingKinds
 
     out += '<';
     if (kinds.names)
-        for (const char c : name) out += AsciiLower(c);
+        AppendLower(out, name);
     else
         out.append(name);
     for (std::size_t k = 0; k < written.size(); ++k) {

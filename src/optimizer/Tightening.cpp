@@ -100,7 +100,7 @@ private:
         case HtmlToken::Kind::StartTag: {
             const std::string name = LowerTagName(token.nameText);
             const bool bare = bytes.size() == name.size() + 2;  // "<head>", "<body>": no attributes
-            const bool omit = kinds_.startTags && bare && token.begin >= keptUntil_ &&
+            const bool omit = kinds_.startTags && bare && token.begin >= keptUntil_ && (name == "head" || name == "body") &&
                               open_.MayOmitStart(name, Next(token.end));
             if (!omit) StartTag(bytes, name == "svg" || name == "math");
             const std::size_t nameEnd = 1 + token.nameText.size();
@@ -114,7 +114,8 @@ private:
             break;
         case HtmlToken::Kind::EndTag: {
             const std::string name = LowerTagName(token.nameText);
-            const bool mayOmit = kinds_.endTags && token.begin >= keptUntil_ && open_.MayOmitEnd(name, Next(token.end));
+            const bool mayOmit = kinds_.endTags && token.begin >= keptUntil_ && open_.MayOmitSomeEnd(name) &&
+                                 open_.MayOmitEnd(name, Next(token.end));
             if (!mayOmit) {
                 EndTag(bytes, token.nameText);
                 if (name == "html" || name == "body") lastEnds_.push_back(out_.size());
