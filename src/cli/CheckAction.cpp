@@ -13,7 +13,7 @@ namespace {
 
 class CheckAction : public FileAction {
 public:
-    CheckAction(TextOptimizer optimize, RunReport& report)
+    CheckAction(PageOptimizer optimize, RunReport& report)
         : ahead_(std::move(optimize), AheadOptimizer::HelpersForCores()), report_(report)
     {
     }
@@ -58,7 +58,7 @@ private:
     // order given.
     void Check(PinnedFile& file)
     {
-        ahead_.Give(file.Read());
+        ahead_.Give(file.Read(), file.Path());
         file.CloseRead();
         paths_.push_back(file.Path());
         while (ahead_.Full()) TellFirst();
@@ -90,7 +90,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<FileAction> MakeCheckAction(TextOptimizer optimize, RunReport& report)
+std::unique_ptr<FileAction> MakeCheckAction(PageOptimizer optimize, RunReport& report)
 {
     return std::make_unique<CheckAction>(std::move(optimize), report);
 }

@@ -9,7 +9,7 @@ namespace {
 
 class InPlaceAction : public FileAction {
 public:
-    InPlaceAction(TextOptimizer optimize, PieceOptimizer inPieces, RunReport& report)
+    InPlaceAction(PageOptimizer optimize, PieceOptimizer inPieces, RunReport& report)
         : batch_(std::move(optimize), std::move(inPieces), report, BatchOptimizer::OnFailure::GoOn)
     {
     }
@@ -27,7 +27,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<FileAction> MakeInPlaceAction(TextOptimizer optimize, PieceOptimizer inPieces, RunReport& report)
+std::unique_ptr<FileAction> MakeInPlaceAction(PageOptimizer optimize, PieceOptimizer inPieces, RunReport& report)
 {
     return std::make_unique<InPlaceAction>(std::move(optimize), std::move(inPieces), report);
 }

@@ -37,7 +37,7 @@ bool StaysBelow(const std::string& relative)
 
 class OutputAction : public FileAction, private OutputBatch::Listener {
 public:
-    OutputAction(TextOptimizer optimize, RunReport& report, const std::string& outputRoot)
+    OutputAction(PageOptimizer optimize, RunReport& report, const std::string& outputRoot)
         : ahead_(std::move(optimize), AheadOptimizer::HelpersForCores()), report_(report), folders_(outputRoot),
           batch_(*this)
     {
@@ -116,7 +116,7 @@ private:
 
         // Optimized on a helper while the next files are read; written in
         // the order given.
-        ahead_.Give(file.Read());
+        ahead_.Give(file.Read(), file.Path());
         file.CloseRead();
         given_.push_back(Given{file.Path(), std::move(folder), outRelative.substr(slash + 1), outPath,
                                file.Loaded().permissions, source});
@@ -214,7 +214,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<FileAction> MakeOutputAction(TextOptimizer optimize, RunReport& report, const std::string& outputRoot)
+std::unique_ptr<FileAction> MakeOutputAction(PageOptimizer optimize, RunReport& report, const std::string& outputRoot)
 {
     return std::make_unique<OutputAction>(std::move(optimize), report, outputRoot);
 }

@@ -6,7 +6,7 @@
 
 namespace sveltra {
 
-AheadOptimizer::AheadOptimizer(TextOptimizer optimize, unsigned threads)
+AheadOptimizer::AheadOptimizer(PageOptimizer optimize, unsigned threads)
     : optimize_(std::move(optimize)), threads_(threads)
 {
 }
@@ -16,11 +16,11 @@ unsigned AheadOptimizer::HelpersForCores()
     return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
 }
 
-void AheadOptimizer::Give(std::string bytes)
+void AheadOptimizer::Give(std::string bytes, std::string path)
 {
     if (!helpers_) helpers_.emplace(threads_);
-    results_.push_back(helpers_->Start([this, bytes = std::move(bytes)]() mutable {
-        Optimized result{optimize_(bytes), bytes.size(), false};
+    results_.push_back(helpers_->Start([this, bytes = std::move(bytes), path = std::move(path)]() mutable {
+        Optimized result{optimize_(bytes, path), bytes.size(), false};
         result.changed = result.bytes != bytes;
         bytes = std::string();  // the old bytes go before the result is taken
         return result;

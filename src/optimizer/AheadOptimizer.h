@@ -26,7 +26,7 @@ class AheadOptimizer {
 public:
     // `threads` helpers, started at the first text given; with none every
     // text is optimized in Take(), on the caller's thread.
-    AheadOptimizer(TextOptimizer optimize, unsigned threads);
+    AheadOptimizer(PageOptimizer optimize, unsigned threads);
     // Waits for the texts under way; those not begun are dropped.
     ~AheadOptimizer() = default;
     AheadOptimizer(const AheadOptimizer&) = delete;
@@ -35,7 +35,8 @@ public:
     // One helper per core.
     static unsigned HelpersForCores();
 
-    void Give(std::string bytes);
+    // The bytes of the file at `path`.
+    void Give(std::string bytes, std::string path);
     // Texts given and not taken yet.
     std::size_t Waiting() const { return results_.size(); }
     // Whether the caller should take one before it gives more: enough wait
@@ -46,7 +47,7 @@ public:
     Optimized Take();
 
 private:
-    TextOptimizer optimize_;
+    PageOptimizer optimize_;
     unsigned threads_;
     std::deque<std::future<Optimized>> results_;
     std::optional<PieceHelpers> helpers_;  // last, so they go before what they use

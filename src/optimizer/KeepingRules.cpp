@@ -289,7 +289,7 @@ private:
 // The finder's regions one at a time, each with its raw text's span.
 class FinderRegions {
 public:
-    FinderRegions(std::string_view bytes, KeepSet keep) : finder_(bytes, keep) {}
+    FinderRegions(std::string_view bytes, KeepSet keep, const LinkedSheets* sheets) : finder_(bytes, keep, sheets) {}
     std::optional<FoundRegion> Next()
     {
         const std::optional<KeptRegion> region = finder_.Next();
@@ -303,9 +303,9 @@ private:
 
 } // namespace
 
-std::string OptimizeBytesKeeping(std::string_view bytes, ActionFlags flags, KeepSet keep)
+std::string OptimizeBytesKeeping(std::string_view bytes, ActionFlags flags, KeepSet keep, const LinkedSheets* sheets)
 {
-    FinderRegions regions(bytes, keep);
+    FinderRegions regions(bytes, keep, sheets);
     return KeepingPass(bytes, flags, keep.Has(KeptKind::Spacing)).Run(regions);
 }
 
@@ -316,12 +316,14 @@ std::string OptimizeBytesKeepingFed(std::string_view bytes, ActionFlags flags, K
     return KeepingPass(bytes, flags, keep.Has(KeptKind::Spacing), regionLf).Run(regions, &done, step);
 }
 
-std::string OptimizeTextKeeping(std::string_view text, ActionFlags flags, KeepSet keep, LineEnds ends)
+std::string OptimizeTextKeeping(std::string_view text, ActionFlags flags, KeepSet keep, LineEnds ends,
+                                const LinkedSheets* sheets)
 {
     if (keep.Empty() && ends == LineEnds::Crlf) return OptimizeText(text, flags);
     return TranscodeAround(text, [&](std::string_view bytes) {
         if (keep.Empty() || ends == LineEnds::Crlf) {
-            std::string result = keep.Empty() ? OptimizeBytes(bytes, flags) : OptimizeBytesKeeping(bytes, flags, keep);
+            std::string result =
+                keep.Empty() ? OptimizeBytes(bytes, flags) : OptimizeBytesKeeping(bytes, flags, keep, sheets);
             if (ends != LineEnds::Crlf) FitLineEnds(result, LineEndFactsOf(bytes, ends), flags.Return);
             return result;
         }
@@ -331,7 +333,7 @@ std::string OptimizeTextKeeping(std::string_view text, ActionFlags flags, KeepSe
         // one, so fitting the line ends gives the same bytes.
         const LineEndFacts facts = LineEndFactsOf(bytes, ends);
         const bool regionLf = facts.style == LineEndStyle::Lf;
-        FinderRegions regions(bytes, keep);
+        FinderRegions regions(bytes, keep, sheets);
         std::string result = KeepingPass(bytes, flags, keep.Has(KeptKind::Spacing), regionLf).Run(regions);
         FitLineEnds(result, facts, flags.Return);
         return result;

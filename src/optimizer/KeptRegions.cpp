@@ -1,9 +1,9 @@
 #include "optimizer/KeptRegions.h"
 
+#include "optimizer/TagAttributes.h"
+
 namespace sveltra {
 namespace {
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view lowerPrefix)
 {
@@ -11,11 +11,6 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view lowerPrefix)
     for (std::size_t i = 0; i < lowerPrefix.size(); ++i)
         if (AsciiLower(text[i]) != lowerPrefix[i]) return false;
     return true;
-}
-
-bool EqualsIgnoringCase(std::string_view text, std::string_view lowerWord)
-{
-    return text.size() == lowerWord.size() && StartsWithIgnoringCase(text, lowerWord);
 }
 
 std::optional<KeptKind> KindOfRawElement(TagName name)
@@ -85,7 +80,7 @@ std::optional<KeptRegion> KeptRegionFinder::Next()
             kind = KindOfRawElement(token.name);
             if (keep_.Has(KeptKind::Pre)) {
                 const std::string_view element = text_.substr(token.begin, token.end - token.begin);
-                if (token.name == TagName::Style) whiteSpace_.AddStyleSheet(StyleSheetOf(element));
+                if (token.name == TagName::Style) AddStyleElement(element);
                 if (!(kind && keep_.Has(*kind)) && whiteSpace_.Keeps(token.nameText, StartTagOf(element)))
                     return Region(token.begin, token.end);
             }
@@ -93,6 +88,8 @@ std::optional<KeptRegion> KeptRegionFinder::Next()
         case HtmlToken::Kind::Comment: kind = KindOfComment(token.commentText); break;
         case HtmlToken::Kind::StartTag:
             if (!keep_.Has(KeptKind::Pre)) break;
+            if (sheets_ && EqualsIgnoringCase(token.nameText, "link"))
+                AddLinkedSheet(text_.substr(token.begin, token.end - token.begin));
             if (token.name == TagName::Pre) return Region(token.begin, ElementEnd(token.nameText));
             if (whiteSpace_.Keeps(token.nameText, text_.substr(token.begin, token.end - token.begin)) &&
                 !IsVoidElement(token.nameText))
@@ -113,13 +110,46 @@ std::size_t KeptRegionFinder::ElementEnd(std::string_view name)
         const HtmlToken token = tokens_.Next();
         if (token.kind == HtmlToken::Kind::End) return text_.size();
         if (token.kind == HtmlToken::Kind::RawElement) {
-            if (token.name == TagName::Style) whiteSpace_.AddStyleSheet(StyleSheetOf(text_.substr(token.begin, token.end - token.begin)));
+            if (token.name == TagName::Style) AddStyleElement(text_.substr(token.begin, token.end - token.begin));
             continue;
         }
+        if (sheets_ && token.kind == HtmlToken::Kind::StartTag && EqualsIgnoringCase(token.nameText, "link"))
+            AddLinkedSheet(text_.substr(token.begin, token.end - token.begin));
         if (token.kind == HtmlToken::Kind::Comment || !SameName(token.nameText, name)) continue;
         if (token.kind == HtmlToken::Kind::StartTag) ++depth;
         else if (token.kind == HtmlToken::Kind::EndTag && --depth == 0) return token.end;
     }
+}
+
+// A <style> element's rules, after those of the sheets it imports.
+void KeptRegionFinder::AddStyleElement(std::string_view element)
+{
+    const std::string_view sheet = StyleSheetOf(element);
+    if (sheets_)
+        for (const std::string& address : ImportAddresses(sheet))
+            if (const auto selectors = sheets_->Selectors(address)) whiteSpace_.AddSelectors(*selectors);
+    whiteSpace_.AddStyleSheet(sheet);
+}
+
+// A <link> start tag: a style sheet when its rel names "stylesheet" and not
+// "alternate" (an alternate sheet is not applied until chosen).
+void KeptRegionFinder::AddLinkedSheet(std::string_view tag)
+{
+    const std::optional<std::string_view> rel = AttributeValue(tag, "rel");
+    const std::optional<std::string_view> href = AttributeValue(tag, "href");
+    if (!rel || !href) return;
+    bool styleSheet = false, alternate = false;
+    for (std::size_t i = 0; i < rel->size();) {
+        while (i < rel->size() && IsAsciiWhitespace((*rel)[i])) ++i;
+        std::size_t end = i;
+        while (end < rel->size() && !IsAsciiWhitespace((*rel)[end])) ++end;
+        const std::string_view word = rel->substr(i, end - i);
+        styleSheet = styleSheet || EqualsIgnoringCase(word, "stylesheet");
+        alternate = alternate || EqualsIgnoringCase(word, "alternate");
+        i = end;
+    }
+    if (!styleSheet || alternate) return;
+    if (const auto selectors = sheets_->Selectors(StripAsciiWhitespace(*href))) whiteSpace_.AddSelectors(*selectors);
 }
 
 KeptRegion KeptRegionFinder::Region(std::size_t begin, std::size_t end) const

@@ -3,6 +3,7 @@
 
 #include "optimizer/HtmlTokenizer.h"
 #include "optimizer/KeepSet.h"
+#include "optimizer/LinkedSheets.h"
 #include "optimizer/WhiteSpaceRules.h"
 
 #include <cstddef>
@@ -25,14 +26,20 @@ struct KeptRegion {
 // own </pre>), a kept comment from "<!--" through its closer. With Pre, an
 // element whose whitespace the page's styles keep (WhiteSpaceRules.h: its
 // style attribute, or a rule of a <style> block before it) is kept as a
-// <pre> is; void elements never are. Markup inside a
+// <pre> is; void elements never are. With `sheets`, the rules of the style
+// sheets the page links (<link rel="stylesheet" href>, @import in a sheet
+// or a <style> block) count from the link on, as a <style> block's do.
+// Markup inside a
 // comment or inside raw text (script, style, textarea ...) starts nothing.
 // A region left open runs to the end of the text, but the text's last line
 // end (if it ends with one) stays outside it. Regions never overlap: one
 // inside another is part of it. Linear time, constant memory.
 class KeptRegionFinder {
 public:
-    KeptRegionFinder(std::string_view text, KeepSet keep) : text_(text), keep_(keep), tokens_(text) {}
+    KeptRegionFinder(std::string_view text, KeepSet keep, const LinkedSheets* sheets = nullptr)
+        : text_(text), keep_(keep), sheets_(sheets), tokens_(text)
+    {
+    }
     std::optional<KeptRegion> Next();
 
     // When the region Next() gave last is one raw-text element (a script, a
@@ -41,10 +48,13 @@ public:
 
 private:
     std::size_t ElementEnd(std::string_view name);
+    void AddStyleElement(std::string_view element);
+    void AddLinkedSheet(std::string_view tag);
     KeptRegion Region(std::size_t begin, std::size_t end) const;
 
     std::string_view text_;
     KeepSet keep_;
+    const LinkedSheets* sheets_;
     HtmlTokenizer tokens_;
     KeptWhiteSpace whiteSpace_;  // the page's rules seen so far
     std::optional<KeptRegion> lastRawText_;

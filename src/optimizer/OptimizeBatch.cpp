@@ -16,6 +16,14 @@ BatchOptimizer::BatchOptimizer(TextOptimizer optimize, BatchObserver& observer, 
 
 BatchOptimizer::BatchOptimizer(TextOptimizer optimize, PieceOptimizer inPieces, BatchObserver& observer,
                                OnFailure onFailure)
+    : BatchOptimizer(PageOptimizer([optimize = std::move(optimize)](std::string_view bytes,
+                                                                     const std::string&) { return optimize(bytes); }),
+                     std::move(inPieces), observer, onFailure)
+{
+}
+
+BatchOptimizer::BatchOptimizer(PageOptimizer optimize, PieceOptimizer inPieces, BatchObserver& observer,
+                               OnFailure onFailure)
     : optimize_(std::move(optimize)), inPieces_(std::move(inPieces)), observer_(observer), onFailure_(onFailure),
       batch_(*this, onFailure)
 {
@@ -132,7 +140,7 @@ void BatchOptimizer::Optimize(Open open)
         {
             const std::string bytes = file.Read();
             before = bytes.size();
-            result = optimize_(bytes);
+            result = optimize_(bytes, path);
         } // the old bytes are gone before the new ones are written
         after = result.size();
         pending = batch_.Save(std::move(file), result);

@@ -21,6 +21,9 @@ namespace sveltra {
 
 // The new bytes of a file, given its old bytes.
 using TextOptimizer = std::function<std::string(std::string_view fileBytes)>;
+// The same, told the path the file was read through: where the page stands,
+// for the style sheets it links to.
+using PageOptimizer = std::function<std::string(std::string_view fileBytes, const std::string& path)>;
 // The same, read and handed over in pieces in order (OptimizeInPieces.h).
 using PieceOptimizer = std::function<void(PieceInput& file, const PieceSink& sink)>;
 
@@ -45,6 +48,7 @@ public:
     // A large file then goes through `inPieces`, its first pieces on their
     // way to disk while the rest is optimized.
     BatchOptimizer(TextOptimizer optimize, PieceOptimizer inPieces, BatchObserver& observer, OnFailure onFailure);
+    BatchOptimizer(PageOptimizer optimize, PieceOptimizer inPieces, BatchObserver& observer, OnFailure onFailure);
 
     // From this size on a file is optimized in pieces when that is offered.
     static constexpr std::uint64_t kInPiecesFrom = std::uint64_t{8} << 20;
@@ -77,7 +81,7 @@ private:
     void Committed(const PinnedFile& file, std::size_t newSize) override;
     void Failed(const PinnedFile& file, std::exception_ptr error) override;
 
-    TextOptimizer optimize_;
+    PageOptimizer optimize_;
     PieceOptimizer inPieces_;
     BatchObserver& observer_;
     OnFailure onFailure_;

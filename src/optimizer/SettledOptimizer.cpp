@@ -13,9 +13,9 @@ constexpr int kMostRounds = 4;
 
 std::string OptimizeOnce(std::string_view text, const Recipe& recipe)
 {
-    std::string result = OptimizeTextKeeping(text, recipe.flags, recipe.keep, recipe.ends);
+    std::string result = OptimizeTextKeeping(text, recipe.flags, recipe.keep, recipe.ends, recipe.sheets);
     if (!recipe.savings.Any() || FindMarkedLayout(text)) return result;
-    return Tighten(result, recipe.savings, recipe.keep);
+    return Tighten(result, recipe.savings, recipe.keep, recipe.sheets);
 }
 
 std::string OptimizeSettled(std::string_view text, const Recipe& recipe)

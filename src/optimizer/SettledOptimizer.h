@@ -6,6 +6,7 @@
 #include "optimizer/ActionFlags.h"
 #include "optimizer/KeepSet.h"
 #include "optimizer/LineEnds.h"
+#include "optimizer/LinkedSheets.h"
 #include "optimizer/SavingKinds.h"
 
 #include <string>
@@ -18,6 +19,7 @@ struct Recipe {
     KeepSet keep;
     LineEnds ends = LineEnds::Auto;
     SavingKinds savings;
+    const LinkedSheets* sheets = nullptr;  // the page's linked style sheets, when known
 };
 
 // One round: OptimizeTextKeeping, then Tighten (not for a file with a UTF-16

@@ -16,15 +16,15 @@ namespace {
 
 class Walk {
 public:
-    Walk(std::string_view page, SavingKinds kinds, KeepSet keep)
-        : page_(page), kinds_(kinds), keep_(keep), utf8_(kinds.references && DeclaresUtf8(page))
+    Walk(std::string_view page, SavingKinds kinds, KeepSet keep, const LinkedSheets* sheets)
+        : page_(page), kinds_(kinds), keep_(keep), sheets_(sheets), utf8_(kinds.references && DeclaresUtf8(page))
     {
         out_.reserve(page.size());
     }
 
     std::string Run()
     {
-        KeptRegionFinder regions(page_, keep_);
+        KeptRegionFinder regions(page_, keep_, sheets_);
         std::optional<KeptRegion> region = keep_.Empty() ? std::nullopt : regions.Next();
         HtmlTokenizer tokens(page_);
         for (HtmlToken token = tokens.Next(); token.kind != HtmlToken::Kind::End; token = tokens.Next()) {
@@ -216,6 +216,7 @@ private:
     std::string_view page_;
     SavingKinds kinds_;
     KeepSet keep_;
+    const LinkedSheets* sheets_;
     bool utf8_;
     std::string out_;
     std::size_t at_ = 0;
@@ -229,10 +230,10 @@ private:
 
 } // namespace
 
-std::string Tighten(std::string_view page, SavingKinds kinds, KeepSet keep)
+std::string Tighten(std::string_view page, SavingKinds kinds, KeepSet keep, const LinkedSheets* sheets)
 {
     if (!kinds.Any()) return std::string(page);
-    std::string result = Walk(page, kinds, keep).Run();
+    std::string result = Walk(page, kinds, keep, sheets).Run();
     if (result.size() > page.size()) return std::string(page);
     return result;
 }

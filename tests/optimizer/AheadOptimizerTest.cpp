@@ -14,7 +14,7 @@ namespace {
 // slower on the first texts makes the later ones finish first.
 TEST(AheadOptimizer, ResultsAndFailuresComeBackInTheOrderGiven)
 {
-    const TextOptimizer optimize = [](std::string_view text) {
+    const PageOptimizer optimize = [](std::string_view text, const std::string&) {
         if (text == "bad") throw std::runtime_error("bad page");
         std::string result(text.substr(0, text.size() / 2));
         volatile unsigned spin = 0;
@@ -39,7 +39,7 @@ TEST(AheadOptimizer, ResultsAndFailuresComeBackInTheOrderGiven)
             EXPECT_EQ(result.changed, !text.empty());
         };
         for (const std::string& text : texts) {
-            ahead.Give(text);
+            ahead.Give(text, "page.htm");
             while (ahead.Full()) take();
         }
         while (ahead.Waiting() > 0) take();
@@ -52,19 +52,19 @@ TEST(AheadOptimizer, ResultsAndFailuresComeBackInTheOrderGiven)
 TEST(AheadOptimizer, GoingWithTextsNotTakenEndsCleanly)
 {
     std::atomic<int> calls{0};
-    const TextOptimizer optimize = [&](std::string_view text) {
+    const PageOptimizer optimize = [&](std::string_view text, const std::string&) {
         ++calls;
         return std::string(text) + "!";
     };
     {
         AheadOptimizer ahead(optimize, 0);
-        for (int i = 0; i < 5; ++i) ahead.Give("x");
+        for (int i = 0; i < 5; ++i) ahead.Give("x", "x.htm");
         EXPECT_EQ(ahead.Take().bytes, "x!");
     }
     EXPECT_EQ(calls.load(), 1);
     {
         AheadOptimizer ahead(optimize, 2);
-        for (int i = 0; i < 5; ++i) ahead.Give("y");
+        for (int i = 0; i < 5; ++i) ahead.Give("y", "y.htm");
         EXPECT_EQ(ahead.Take().bytes, "y!");
     }
     EXPECT_GE(calls.load(), 2);
