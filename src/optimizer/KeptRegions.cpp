@@ -159,10 +159,10 @@ KeptRegion KeptRegionFinder::Region(std::size_t begin, std::size_t end) const
     return {begin, end};
 }
 
-std::vector<KeptRegion> FindKeptRegions(std::string_view text, KeepSet keep)
+std::vector<KeptRegion> FindKeptRegions(std::string_view text, KeepSet keep, const LinkedSheets* sheets)
 {
     std::vector<KeptRegion> regions;
-    KeptRegionFinder finder(text, keep);
+    KeptRegionFinder finder(text, keep, sheets);
     while (const auto region = finder.Next()) regions.push_back(*region);
     return regions;
 }

@@ -61,7 +61,7 @@ private:
 };
 
 // All regions at once, for tests and tools.
-std::vector<KeptRegion> FindKeptRegions(std::string_view text, KeepSet keep);
+std::vector<KeptRegion> FindKeptRegions(std::string_view text, KeepSet keep, const LinkedSheets* sheets = nullptr);
 
 // The kind of comment whose text between "<!--" and its closer is `inside`,
 // or nothing for a comment of no kept kind.

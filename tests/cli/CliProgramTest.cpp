@@ -39,7 +39,8 @@ using test::TempTree;
 
 const std::string kUsage = "Usage: sveltra-cli [--best] [--actions LIST] [--keep LIST] [--savings LIST]\n"
                            "                   [--line-ends auto|lf|crlf] [--mask MASK] [-r] [-o DIR]\n"
-                           "                   [--check] [--quiet] [--verbose] PATH...\n";
+                           "                   [--site-root DIR] [--stdin-name PATH] [--check] [--quiet]\n"
+                           "                   [--verbose] PATH...\n";
 
 struct Outcome {
     int status = -1; // exit status; -1 when the program died of a signal
@@ -121,6 +122,8 @@ TEST(CliProgram, UsageErrorsExitWithTwoAndTheSynopsis)
         {{"--keep", "pre,pres", "x.htm"},
          "sveltra-cli: unknown region 'pres' in --keep (known: pre, textarea, script, style, conditional, ssi, "
          "noindex, spacing, all, none)\n"},
+        {{"--site-root", "a", "--site-root=b", "x.htm"}, "sveltra-cli: option --site-root given twice\n"},
+        {{"--stdin-name=", "-"}, "sveltra-cli: option --stdin-name needs a path\n"},
     };
     for (const auto& c : cases) {
         const Outcome r = RunCli(c.args);
