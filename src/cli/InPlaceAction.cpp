@@ -1,6 +1,7 @@
 // Files optimized in place through the batch of a folder run.
 
 #include "cli/FileAction.h"
+#include "optimizer/AheadOptimizer.h"
 
 #include <utility>
 
@@ -10,7 +11,8 @@ namespace {
 class InPlaceAction : public FileAction {
 public:
     InPlaceAction(PageOptimizer optimize, PieceOptimizer inPieces, RunReport& report)
-        : batch_(std::move(optimize), std::move(inPieces), report, BatchOptimizer::OnFailure::GoOn)
+        : batch_(std::move(optimize), std::move(inPieces), report, BatchOptimizer::OnFailure::GoOn,
+                 AheadOptimizer::HelpersForCores())
     {
     }
     void Named(const std::string& path, const std::string&) override { batch_.OptimizeNamed(path); }
