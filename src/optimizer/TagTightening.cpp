@@ -2,6 +2,7 @@
 
 #include "optimizer/AsciiText.h"
 #include "optimizer/CharacterReferences.h"
+#include "optimizer/NameSets.h"
 
 #include <algorithm>
 #include <array>
@@ -29,10 +30,8 @@ constexpr std::array<std::string_view, 26> kBooleans{
 
 bool IsBoolean(std::string_view lowerName)
 {
-    if (lowerName.size() < 4 || lowerName.size() > 15) return false;
-    for (const std::string_view name : kBooleans)
-        if (name == lowerName) return true;
-    return false;
+    static constexpr NameSet kBooleanSet(kBooleans);
+    return kBooleanSet.Contains(lowerName);
 }
 
 // The JavaScript MIME type essence matches (MIME Sniffing 4.6): a script
@@ -53,12 +52,18 @@ bool IsJavaScriptType(std::string_view type)
 
 // The unquoted attribute value syntax (13.1.2.3): not empty, and none of
 // whitespace, quotes, '=', '<', '>' or '`'.
+constexpr std::array<bool, 256> kNeedsQuotes = [] {
+    std::array<bool, 256> needs{};
+    for (const char c : {' ', '\t', '\n', '\r', '\f', '"', '\'', '=', '<', '>', '`'})
+        needs[static_cast<unsigned char>(c)] = true;
+    return needs;
+}();
+
 bool FitsUnquoted(std::string_view value)
 {
     if (value.empty()) return false;
     for (const char c : value)
-        if (IsAsciiWhitespace(c) || c == '"' || c == '\'' || c == '=' || c == '<' || c == '>' || c == '`')
-            return false;
+        if (kNeedsQuotes[static_cast<unsigned char>(c)]) return false;
     return true;
 }
 
@@ -234,8 +239,14 @@ void AppendTightenedStartTag(std::string& out, std::string_view tag, SavingKinds
         return w.separator.find('/') != std::string_view::npos;
     });
     if (kinds.order && !slashed && written.size() > 1) {
-        std::stable_sort(written.begin(), written.end(),
-                         [&](const Written& a, const Written& b) { return lowerOf(a) < lowerOf(b); });
+        // A stable insertion sort: tags have a few attributes, and a
+        // library stable sort would ask for a buffer on every tag.
+        for (std::size_t i = 1; i < written.size(); ++i) {
+            const Written w = written[i];
+            std::size_t at = i;
+            for (; at > 0 && lowerOf(w) < lowerOf(written[at - 1]); --at) written[at] = written[at - 1];
+            written[at] = w;
+        }
         for (Written& w : written) w.separator = " ";
     }
 

@@ -98,7 +98,8 @@ private:
             beforeHead_ = false;
         switch (token.kind) {
         case HtmlToken::Kind::StartTag: {
-            const std::string name = LowerTagName(token.nameText);
+            const std::string lower = LowerTagName(token.nameText);
+            const std::string_view name = lower;
             const bool bare = bytes.size() == name.size() + 2;  // "<head>", "<body>": no attributes
             const bool omit = kinds_.startTags && bare && token.begin >= keptUntil_ && (name == "head" || name == "body") &&
                               open_.MayOmitStart(name, Next(token.end));
@@ -113,7 +114,8 @@ private:
             out_.append(page_.substr(token.innerBegin, token.end - token.innerBegin));
             break;
         case HtmlToken::Kind::EndTag: {
-            const std::string name = LowerTagName(token.nameText);
+            const std::string lower = LowerTagName(token.nameText);
+            const std::string_view name = lower;
             const bool mayOmit = kinds_.endTags && token.begin >= keptUntil_ && open_.MayOmitSomeEnd(name) &&
                                  open_.MayOmitEnd(name, Next(token.end));
             if (!mayOmit) {

@@ -2,6 +2,7 @@
 
 #include "optimizer/AsciiText.h"
 #include "optimizer/ByteBlocks.h"
+#include "optimizer/NameSets.h"
 #include "optimizer/TagAttributes.h"
 
 #include <algorithm>
@@ -134,10 +135,8 @@ bool HasStyleWord(std::string_view tag)
 
 bool IsVoidElement(std::string_view name)
 {
-    std::array<char, 8> lower{};
-    if (name.size() > lower.size()) return false;
-    for (std::size_t i = 0; i < name.size(); ++i) lower[i] = AsciiLower(name[i]);
-    return std::binary_search(kVoidElements.begin(), kVoidElements.end(), std::string_view(lower.data(), name.size()));
+    static constexpr NameSet kVoidSet(kVoidElements);
+    return kVoidSet.Contains(name);
 }
 
 bool DeclaresKeptWhiteSpace(std::string_view declarations)
