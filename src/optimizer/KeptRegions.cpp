@@ -72,6 +72,30 @@ std::optional<KeptRegion> KeptRegionFinder::Next()
     lastRawText_.reset();
     for (;;) {
         const HtmlToken token = tokens_.Next();
+        if (token.kind == HtmlToken::Kind::End) return std::nullopt;
+        if (std::optional<KeptRegion> region = RegionAt(token)) return region;
+    }
+}
+
+std::optional<KeptRegionFinder::Step> KeptRegionFinder::NextStep()
+{
+    stepping_ = true;
+    lastRawText_.reset();
+    if (!inside_.empty()) {
+        Step step{inside_.front(), std::nullopt};
+        inside_.pop_front();
+        return step;
+    }
+    const HtmlToken token = tokens_.Next();
+    if (token.kind == HtmlToken::Kind::End) return std::nullopt;
+    return Step{token, RegionAt(token)};
+}
+
+// The region that starts at `token`, read last; the tokens of a kept
+// element are read through its end tag.
+std::optional<KeptRegion> KeptRegionFinder::RegionAt(const HtmlToken& token)
+{
+    {
         std::optional<KeptKind> kind;
         if (token.kind == HtmlToken::Kind::RawElement) lastRawText_ = KeptRegion{token.innerBegin, token.innerEnd};
         switch (token.kind) {
@@ -99,6 +123,7 @@ std::optional<KeptRegion> KeptRegionFinder::Next()
         }
         if (kind && keep_.Has(*kind)) return Region(token.begin, token.end);
         lastRawText_.reset();
+        return std::nullopt;
     }
 }
 
@@ -109,6 +134,7 @@ std::size_t KeptRegionFinder::ElementEnd(std::string_view name)
     for (std::size_t depth = 1;;) {
         const HtmlToken token = tokens_.Next();
         if (token.kind == HtmlToken::Kind::End) return text_.size();
+        if (stepping_) inside_.push_back(token);
         if (token.kind == HtmlToken::Kind::RawElement) {
             if (token.name == TagName::Style) AddStyleElement(text_.substr(token.begin, token.end - token.begin));
             continue;

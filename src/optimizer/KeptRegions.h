@@ -7,6 +7,7 @@
 #include "optimizer/WhiteSpaceRules.h"
 
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -42,11 +43,22 @@ public:
     }
     std::optional<KeptRegion> Next();
 
+    // Every token of the text in order (HtmlTokenizer.h), each with the
+    // region that starts at it; a walk that needs both tokenizes the text
+    // once. The tokens inside a kept element are read ahead to find its end
+    // and held until they are taken. Not mixed with Next().
+    struct Step {
+        HtmlToken token;
+        std::optional<KeptRegion> region;
+    };
+    std::optional<Step> NextStep();
+
     // When the region Next() gave last is one raw-text element (a script, a
     // style sheet ...), its text's span in the whole text; else nothing.
     std::optional<KeptRegion> LastRawText() const { return lastRawText_; }
 
 private:
+    std::optional<KeptRegion> RegionAt(const HtmlToken& token);
     std::size_t ElementEnd(std::string_view name);
     void AddStyleElement(std::string_view element);
     void AddLinkedSheet(std::string_view tag);
@@ -58,6 +70,8 @@ private:
     HtmlTokenizer tokens_;
     KeptWhiteSpace whiteSpace_;  // the page's rules seen so far
     std::optional<KeptRegion> lastRawText_;
+    bool stepping_ = false;         // NextStep(): the tokens ElementEnd reads are held
+    std::deque<HtmlToken> inside_;  // held, in order
 };
 
 // All regions at once, for tests and tools.

@@ -24,17 +24,22 @@ public:
 
     std::string Run()
     {
+        // The finder gives the tokens with the regions that start at them:
+        // the page is tokenized once.
         KeptRegionFinder regions(page_, keep_, sheets_);
-        std::optional<KeptRegion> region = keep_.Empty() ? std::nullopt : regions.Next();
         HtmlTokenizer tokens(page_);
-        for (HtmlToken token = tokens.Next(); token.kind != HtmlToken::Kind::End; token = tokens.Next()) {
+        const auto next = [&]() -> std::optional<KeptRegionFinder::Step> {
+            if (!keep_.Empty()) return regions.NextStep();
+            const HtmlToken token = tokens.Next();
+            if (token.kind == HtmlToken::Kind::End) return std::nullopt;
+            return KeptRegionFinder::Step{token, std::nullopt};
+        };
+        while (const std::optional<KeptRegionFinder::Step> step = next()) {
+            const HtmlToken& token = step->token;
             if (token.begin < at_) continue;  // inside a region already written
-            while (region && region->end <= token.begin) region = regions.Next();
             Text(token.begin);
-            if (region && region->begin <= token.begin) {
-                const KeptRegion kept = region.value();
-                region = regions.Next();
-                Region(token, kept);
+            if (step->region) {
+                Region(token, *step->region);
                 continue;
             }
             Token(token);

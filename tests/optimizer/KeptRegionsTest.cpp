@@ -162,6 +162,29 @@ TEST_P(KeptRegionTable, FindsTheMarkedRegions)
     EXPECT_EQ(found, expected) << "found: " << shown;
 }
 
+// Stepping gives every token the tokenizer gives, in order, and at each the
+// region Next() would give there: the walks that take both tokenize once.
+TEST_P(KeptRegionTable, StepsAreTheTokensWithTheirRegions)
+{
+    const auto& [page, expected] = Unmark(GetParam().marked);
+    KeptRegionFinder finder(page, GetParam().keep);
+    HtmlTokenizer tokens(page);
+    std::vector<KeptRegion> regions;
+    for (auto step = finder.NextStep(); step; step = finder.NextStep()) {
+        const HtmlToken token = tokens.Next();
+        ASSERT_NE(token.kind, HtmlToken::Kind::End);
+        EXPECT_EQ(step->token.begin, token.begin);
+        EXPECT_EQ(step->token.end, token.end);
+        EXPECT_EQ(step->token.kind, token.kind);
+        if (step->region) {
+            EXPECT_EQ(step->region->begin, token.begin);
+            regions.push_back(*step->region);
+        }
+    }
+    EXPECT_EQ(tokens.Next().kind, HtmlToken::Kind::End);
+    EXPECT_EQ(regions, expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Pages, KeptRegionTable, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
