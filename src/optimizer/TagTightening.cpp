@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <unordered_map>
 #include <vector>
 
 namespace sveltra {
@@ -136,11 +135,18 @@ bool SplitTag(std::string_view tag, std::string_view& name, std::vector<Attribut
 
 } // namespace
 
-namespace {
-
-// A tag with attributes, written shorter (AppendTightenedStartTag).
-void AppendTightenedAttributes(std::string& out, std::string_view tag, SavingKinds kinds, TagPlace place)
+void AppendTightenedStartTag(std::string& out, std::string_view tag, SavingKinds kinds, TagPlace place)
 {
+    // "<p>" and the like: nothing to write shorter but the name's case.
+    if (tag.size() >= 3 && tag.back() == '>' &&
+        std::none_of(tag.begin() + 1, tag.end() - 1,
+                     [](char c) { return IsAsciiWhitespace(c) || c == '/' || c == '"' || c == '\'' || c == '='; })) {
+        if (!kinds.names)
+            out.append(tag);
+        else
+            AppendLower(out, tag);
+        return;
+    }
     std::string_view name, closing;
     // Taken once: each use of a thread_local itself asks whether it is made.
     thread_local std::vector<Attribute> threadAttributes;
@@ -282,48 +288,6 @@ void AppendTightenedAttributes(std::string& out, std::string_view tag, SavingKin
     } else {
         out.append(closing);
     }
-}
-
-} // namespace
-
-void AppendTightenedStartTag(std::string& out, std::string_view tag, SavingKinds kinds, TagPlace place)
-{
-    // "<p>" and the like: nothing to write shorter but the name's case.
-    if (tag.size() >= 3 && tag.back() == '>' &&
-        std::none_of(tag.begin() + 1, tag.end() - 1,
-                     [](char c) { return IsAsciiWhitespace(c) || c == '/' || c == '"' || c == '\'' || c == '='; })) {
-        if (!kinds.names)
-            out.append(tag);
-        else
-            AppendLower(out, tag);
-        return;
-    }
-    // Pages repeat their tags (a site's menus, a listing's spans), and a
-    // run's second round reads again what its first wrote: each thread keeps
-    // the tags it wrote, with what they were written as, under the kinds
-    // and the place, which are all the result depends on.
-    constexpr std::size_t kLongestKept = 256, kMostKept = std::size_t{1} << 16;
-    if (tag.size() > kLongestKept) return AppendTightenedAttributes(out, tag, kinds, place);
-    thread_local std::unordered_map<std::string, std::string> threadWritten;
-    thread_local std::string threadKey;
-    std::unordered_map<std::string, std::string>& written = threadWritten;
-    std::string& key = threadKey;
-    const unsigned bits = unsigned{kinds.quotes} | unsigned{kinds.classes} << 1 | unsigned{kinds.booleans} << 2 |
-                          unsigned{kinds.types} << 3 | unsigned{kinds.references} << 4 | unsigned{kinds.endTags} << 5 |
-                          unsigned{kinds.startTags} << 6 | unsigned{kinds.slashes} << 7 | unsigned{kinds.order} << 8 |
-                          unsigned{kinds.names} << 9 | unsigned{kinds.edges} << 10 | unsigned{place.foreign} << 11 |
-                          unsigned{place.utf8} << 12;
-    key.assign(1, static_cast<char>(bits & 0x7F));
-    key += static_cast<char>(bits >> 7);
-    key.append(tag);
-    if (const auto found = written.find(key); found != written.end()) {
-        out.append(found->second);
-        return;
-    }
-    const std::size_t from = out.size();
-    AppendTightenedAttributes(out, tag, kinds, place);
-    if (written.size() >= kMostKept) written.clear();
-    written.emplace(key, out.substr(from));
 }
 
 } // namespace sveltra

@@ -183,19 +183,6 @@ TEST(Tighten, AttributesInNameOrderKeepTheFirstOfARepeatedName)
     });
 }
 
-// One tag met again, under other kinds or in another place, is written as
-// those say each time, not as it was written the first time.
-TEST(Tighten, ATagMetAgainIsWrittenForItsOwnKindsAndPlace)
-{
-    const std::string tag = "<A CLASS=\"x  y\" Checked=checked>";
-    for (int again = 0; again < 2; ++again) {
-        EXPECT_EQ(Tighten(tag, Only(&SavingKinds::quotes), KeepSet()), "<A CLASS=\"x  y\" Checked=checked>");
-        EXPECT_EQ(Tighten(tag, Only(&SavingKinds::names), KeepSet()), "<a class=\"x  y\" checked=checked>");
-        EXPECT_EQ(Tighten(tag, SavingKinds::All(), KeepSet()), "<a checked class=\"x y\">");
-        EXPECT_EQ(Tighten("<svg>" + tag, SavingKinds::All(), KeepSet()), "<svg><a checked class=\"x  y\">");
-    }
-}
-
 TEST(Tighten, NamesInLowerCaseAndEndTagsWithoutSpaces)
 {
     ExpectCases(Only(&SavingKinds::names), {
