@@ -133,9 +133,75 @@ bool SplitTag(std::string_view tag, std::string_view& name, std::vector<Attribut
     }
 }
 
+// True when a class value is already one space between tokens, none at the ends.
+bool ClassIsCollapsed(std::string_view value)
+{
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (IsAsciiWhitespace(value[i]) &&
+            (value[i] != ' ' || i == 0 || i + 1 == value.size() || value[i + 1] == ' '))
+            return false;
+    }
+    return true;
+}
+
+// True when rewriting `tag` with every kind, outside svg and math, gives it
+// back as it is: the form RewriteStartTag writes, "<name a=1 b=\"x y\">",
+// checked in one pass. A run's second round meets mostly such tags. Any
+// doubt (script and style with their types, references, a '/', other
+// whitespace) answers false and leaves the tag to the rewrite.
+bool IsTightStartTag(std::string_view tag)
+{
+    const std::size_t n = tag.size();
+    if (n < 3 || tag[0] != '<' || tag[n - 1] != '>') return false;
+    const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    std::size_t i = 1;
+    for (; i < n && tag[i] != ' ' && tag[i] != '>'; ++i)
+        if (upper(tag[i]) || IsAsciiWhitespace(tag[i]) || tag[i] == '/' || tag[i] == '"' || tag[i] == '\'' ||
+            tag[i] == '=')
+            return false;
+    const std::string_view name = tag.substr(1, i - 1);
+    if (name.empty() || name == "script" || name == "style") return false;
+    std::string_view previous;
+    while (i < n && tag[i] == ' ') {
+        const std::size_t start = ++i;
+        for (; i < n && tag[i] != '=' && tag[i] != ' ' && tag[i] != '>'; ++i)
+            if (upper(tag[i]) || IsAsciiWhitespace(tag[i]) || tag[i] == '/') return false;
+        const std::string_view attribute = tag.substr(start, i - start);
+        if (attribute.empty() || attribute < previous) return false;
+        previous = attribute;
+        if (i >= n || tag[i] != '=') continue;
+        std::string_view value;
+        if (++i < n && (tag[i] == '"' || tag[i] == '\'')) {
+            const std::size_t close = tag.find(tag[i], i + 1);
+            if (close == std::string_view::npos) return false;
+            value = tag.substr(i + 1, close - i - 1);
+            i = close + 1;
+            if (FitsUnquoted(value)) return false;  // it would lose its quotes
+        } else {
+            const std::size_t valueStart = i;
+            while (i < n && !IsAsciiWhitespace(tag[i]) && tag[i] != '>') ++i;
+            value = tag.substr(valueStart, i - valueStart);
+            if (!FitsUnquoted(value)) return false;
+        }
+        if (value.empty() || value.find('&') != std::string_view::npos) return false;
+        if (attribute == "class" && !ClassIsCollapsed(value)) return false;
+        if (IsBoolean(attribute) && EqualsIgnoringCase(value, attribute)) return false;
+    }
+    return i + 1 == n;
+}
+
 } // namespace
 
 void AppendTightenedStartTag(std::string& out, std::string_view tag, SavingKinds kinds, TagPlace place)
+{
+    if (kinds == SavingKinds::All() && !place.foreign && IsTightStartTag(tag)) {
+        out.append(tag);
+        return;
+    }
+    RewriteStartTag(out, tag, kinds, place);
+}
+
+void RewriteStartTag(std::string& out, std::string_view tag, SavingKinds kinds, TagPlace place)
 {
     // "<p>" and the like: nothing to write shorter but the name's case.
     if (tag.size() >= 3 && tag.back() == '>' &&

@@ -5,6 +5,7 @@
 #include "optimizer/CharacterReferences.h"
 #include "optimizer/KeepSet.h"
 #include "optimizer/SettledOptimizer.h"
+#include "optimizer/TagTightening.h"
 #include "optimizer/Tightening.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +182,46 @@ TEST(Tighten, AttributesInNameOrderKeepTheFirstOfARepeatedName)
         {"<a id=b class=x id=a>", "<a class=x id=b id=a>"},
         {"<a b=\"1\"/a=2>", "<a b=\"1\"/a=2>"},  // a '/' between them: left as written
     });
+}
+
+// A tag already in the written form is passed over as it is: on random
+// tags, and on what the rewrite makes of them (the form a second round
+// meets), the result is the rewrite's, byte for byte.
+TEST(Tighten, TagsAlreadyWrittenShortAreWhatTheRewriteGives)
+{
+    const std::vector<std::string> names{"a", "A", "div", "p", "script", "style", "svg", "input", "td"};
+    const std::vector<std::string> attributes{"class", "CLASS", "href", "id", "hidden", "checked", "type",
+                                              "title", "data-x", "b", "=x", "a'b"};
+    const std::vector<std::string> values{"",     "x",      "x y", "x  y", " x", "a&amp;b", "a\"b",     "a'b",
+                                          "a=b", "hidden", "checked", "text/css", "CHECKED", "1/2", "<", "\tz"};
+    const std::vector<std::string> gaps{" ", " ", " ", "  ", "\t", "/", "", " / "};
+    const std::vector<std::string> closings{">", ">", " >", "/>", " />"};
+    std::mt19937 random(26);
+    const auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+    for (int n = 0; n < 20000; ++n) {
+        std::string tag = "<" + pick(names);
+        const unsigned count = random() % 4;
+        for (unsigned k = 0; k < count; ++k) {
+            tag += pick(gaps) + pick(attributes);
+            switch (random() % 4) {
+            case 0: break;
+            case 1: tag += "=" + pick(values); break;
+            case 2: tag += "=\"" + pick(values) + "\""; break;
+            default: tag += "='" + pick(values) + "'";
+            }
+        }
+        tag += pick(closings);
+        for (const TagPlace place : {TagPlace{false, false}, TagPlace{false, true}, TagPlace{true, false}}) {
+            std::string rewritten, written;
+            RewriteStartTag(rewritten, tag, SavingKinds::All(), place);
+            AppendTightenedStartTag(written, tag, SavingKinds::All(), place);
+            ASSERT_EQ(written, rewritten) << tag;
+            std::string again, writtenAgain;
+            RewriteStartTag(again, rewritten, SavingKinds::All(), place);
+            AppendTightenedStartTag(writtenAgain, rewritten, SavingKinds::All(), place);
+            ASSERT_EQ(writtenAgain, again) << rewritten;
+        }
+    }
 }
 
 TEST(Tighten, NamesInLowerCaseAndEndTagsWithoutSpaces)
