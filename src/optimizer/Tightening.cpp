@@ -8,11 +8,37 @@
 #include "optimizer/TagTightening.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
 namespace sveltra {
 namespace {
+
+// A tag's name in lower case, held in place when it is short (nearly every
+// name is), so the walk asks for no memory per tag.
+class LowerName {
+public:
+    explicit LowerName(std::string_view name)
+    {
+        if (name.size() > kInPlace) {
+            long_ = LowerTagName(name);
+            view_ = long_;
+            return;
+        }
+        for (std::size_t i = 0; i < name.size(); ++i) bytes_[i] = AsciiLower(name[i]);
+        view_ = std::string_view(bytes_.data(), name.size());
+    }
+    LowerName(const LowerName&) = delete;
+    LowerName& operator=(const LowerName&) = delete;
+    std::string_view view() const { return view_; }
+
+private:
+    static constexpr std::size_t kInPlace = 32;
+    std::array<char, kInPlace> bytes_;
+    std::string long_;
+    std::string_view view_;
+};
 
 class Walk {
 public:
@@ -103,8 +129,8 @@ private:
             beforeHead_ = false;
         switch (token.kind) {
         case HtmlToken::Kind::StartTag: {
-            const std::string lower = LowerTagName(token.nameText);
-            const std::string_view name = lower;
+            const LowerName lower(token.nameText);
+            const std::string_view name = lower.view();
             const bool bare = bytes.size() == name.size() + 2;  // "<head>", "<body>": no attributes
             const bool omit = kinds_.startTags && bare && token.begin >= keptUntil_ && (name == "head" || name == "body") &&
                               open_.MayOmitStart(name, Next(token.end));
@@ -119,8 +145,8 @@ private:
             out_.append(page_.substr(token.innerBegin, token.end - token.innerBegin));
             break;
         case HtmlToken::Kind::EndTag: {
-            const std::string lower = LowerTagName(token.nameText);
-            const std::string_view name = lower;
+            const LowerName lower(token.nameText);
+            const std::string_view name = lower.view();
             const bool mayOmit = kinds_.endTags && token.begin >= keptUntil_ && open_.MayOmitSomeEnd(name) &&
                                  open_.MayOmitEnd(name, Next(token.end));
             if (!mayOmit) {
