@@ -144,6 +144,28 @@ bool ClassIsCollapsed(std::string_view value)
     return true;
 }
 
+// What a byte is to IsTightStartTag, looked up once per byte.
+enum TightByte : unsigned char {
+    kPlainByte = 0,
+    kNeedsQuotesByte = 1,  // whitespace, quotes, '=', '<', '>', '`': an unquoted value cannot hold it
+    kAmpersandByte = 2,    // a reference may start
+    kUpperByte = 4,        // a name would be lowered
+    kSlashByte = 8,
+    kOtherSpaceByte = 16,  // whitespace but ' '
+};
+
+constexpr std::array<unsigned char, 256> kTightBytes = [] {
+    std::array<unsigned char, 256> bytes{};
+    for (std::size_t c = 0; c < 256; ++c) bytes[c] = kNeedsQuotes[c] ? kNeedsQuotesByte : kPlainByte;
+    for (char c = 'A'; c <= 'Z'; ++c) bytes[static_cast<unsigned char>(c)] |= kUpperByte;
+    for (const char c : {'\t', '\n', '\r', '\f'}) bytes[static_cast<unsigned char>(c)] |= kOtherSpaceByte;
+    bytes['&'] |= kAmpersandByte;
+    bytes['/'] |= kSlashByte;
+    return bytes;
+}();
+
+unsigned TightByteOf(char c) { return kTightBytes[static_cast<unsigned char>(c)]; }
+
 // True when rewriting `tag` with every kind, outside svg and math, gives it
 // back as it is: the form RewriteStartTag writes, "<name a=1 b=\"x y\">",
 // checked in one pass. A run's second round meets mostly such tags. Any
@@ -153,37 +175,38 @@ bool IsTightStartTag(std::string_view tag)
 {
     const std::size_t n = tag.size();
     if (n < 3 || tag[0] != '<' || tag[n - 1] != '>') return false;
-    const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
     std::size_t i = 1;
+    // The name: to a space or the '>', without upper case, whitespace, '/', quotes or '='.
     for (; i < n && tag[i] != ' ' && tag[i] != '>'; ++i)
-        if (upper(tag[i]) || IsAsciiWhitespace(tag[i]) || tag[i] == '/' || tag[i] == '"' || tag[i] == '\'' ||
-            tag[i] == '=')
-            return false;
+        if (TightByteOf(tag[i]) & (kNeedsQuotesByte | kUpperByte | kSlashByte)) return false;
     const std::string_view name = tag.substr(1, i - 1);
     if (name.empty() || name == "script" || name == "style") return false;
     std::string_view previous;
     while (i < n && tag[i] == ' ') {
         const std::size_t start = ++i;
         for (; i < n && tag[i] != '=' && tag[i] != ' ' && tag[i] != '>'; ++i)
-            if (upper(tag[i]) || IsAsciiWhitespace(tag[i]) || tag[i] == '/') return false;
+            if (TightByteOf(tag[i]) & (kUpperByte | kOtherSpaceByte | kSlashByte)) return false;
         const std::string_view attribute = tag.substr(start, i - start);
         if (attribute.empty() || attribute < previous) return false;
         previous = attribute;
         if (i >= n || tag[i] != '=') continue;
         std::string_view value;
+        unsigned seen = 0;
         if (++i < n && (tag[i] == '"' || tag[i] == '\'')) {
-            const std::size_t close = tag.find(tag[i], i + 1);
-            if (close == std::string_view::npos) return false;
-            value = tag.substr(i + 1, close - i - 1);
-            i = close + 1;
-            if (FitsUnquoted(value)) return false;  // it would lose its quotes
+            const char quote = tag[i];
+            const std::size_t valueStart = ++i;
+            for (; i < n && tag[i] != quote; ++i) seen |= TightByteOf(tag[i]);
+            if (i >= n) return false;
+            value = tag.substr(valueStart, i - valueStart);
+            ++i;
+            if (!(seen & kNeedsQuotesByte)) return false;  // it would lose its quotes
         } else {
             const std::size_t valueStart = i;
-            while (i < n && !IsAsciiWhitespace(tag[i]) && tag[i] != '>') ++i;
+            for (; i < n && tag[i] != ' ' && tag[i] != '>'; ++i) seen |= TightByteOf(tag[i]);
+            if (seen & kNeedsQuotesByte) return false;
             value = tag.substr(valueStart, i - valueStart);
-            if (!FitsUnquoted(value)) return false;
         }
-        if (value.empty() || value.find('&') != std::string_view::npos) return false;
+        if (value.empty() || (seen & kAmpersandByte)) return false;
         if (attribute == "class" && !ClassIsCollapsed(value)) return false;
         if (IsBoolean(attribute) && EqualsIgnoringCase(value, attribute)) return false;
     }
