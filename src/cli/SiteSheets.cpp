@@ -225,13 +225,15 @@ std::shared_ptr<const SheetSelectors> SiteSheets::Selectors(const Site& site, co
 std::shared_ptr<const SheetSelectors> SiteSheets::Load(const Site& site, const std::string& target, int depth)
 {
     // Links are followed as a browser follows them, but what they lead to
-    // must lie in the site.
-    const os::Result<std::string> real = os::RealPath(target);
-    if (!real) {
-        Note("style sheet " + ShownPath(target) + " not read: " + os::ErrorText(real.status()));
-        return nullptr;
+    // must lie in the site. An address met before is not looked up again.
+    auto resolved = realPaths_.find(target);
+    if (resolved == realPaths_.end()) {
+        const os::Result<std::string> real = os::RealPath(target);
+        if (!real) Note("style sheet " + ShownPath(target) + " not read: " + os::ErrorText(real.status()));
+        resolved = realPaths_.emplace(target, real ? *real : std::string()).first;
     }
-    const std::string& path = *real;
+    if (resolved->second.empty()) return nullptr;
+    const std::string path = resolved->second;
     if (!LiesBelow(path, site.boundary)) {
         Note("style sheet " + ShownPath(target) + " not read: outside the site root " + ShownPath(site.boundary));
         return nullptr;

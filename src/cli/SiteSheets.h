@@ -57,6 +57,7 @@ private:
     std::set<std::string> reading_;  // sheets whose imports are being read
     std::set<std::string> noted_;
     std::map<std::string, std::string> realFolders_;  // folder as given: real path, "" when it has none
+    std::map<std::string, std::string> realPaths_;    // a sheet's address worked out: its real path, or ""
 };
 
 } // namespace sveltra::cli
