@@ -156,12 +156,14 @@ private:
     }
     // Rounds until one changes nothing; a file large enough to go in pieces
     // gets one round however it comes, so every way in gives the same bytes.
+    // The window's rules (nothing kept, no savings) get the window's one pass.
     std::string Optimize(std::string_view bytes, const LinkedSheets* sheets) const
     {
-        if (InPiecesAllowed() && bytes.size() >= BatchOptimizer::kInPiecesFrom)
+        if (WindowRules() || (InPiecesAllowed() && bytes.size() >= BatchOptimizer::kInPiecesFrom))
             return OptimizeOnce(bytes, Recipe(sheets));
         return OptimizeSettled(bytes, Recipe(sheets));
     }
+    bool WindowRules() const { return options_.keep.Empty() && !options_.savings.Any(); }
 
     // Only the elements kept for their whitespace heed style sheets.
     std::unique_ptr<LinkedSheets> SheetsOf(const std::string& pagePath, const std::string& root)
