@@ -61,7 +61,10 @@ std::string OptimizeBytesKeepingFed(std::string_view bytes, ActionFlags flags, K
 // `keep` kept, its line ends written as `ends` says (LineEnds.h). A file with
 // a UTF-16 or UTF-32 byte-order mark is done on its characters, as
 // OptimizeText does; with nothing kept and CR LF this is OptimizeText.
+// `mayChangeMore`, when given, is cleared when the actions over the result
+// are known to change nothing more; where that is not known it is set.
 std::string OptimizeTextKeeping(std::string_view text, ActionFlags flags, KeepSet keep,
-                                LineEnds ends = LineEnds::Crlf, const LinkedSheets* sheets = nullptr);
+                                LineEnds ends = LineEnds::Crlf, const LinkedSheets* sheets = nullptr,
+                                bool* mayChangeMore = nullptr);
 
 } // namespace sveltra

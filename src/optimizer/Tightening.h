@@ -18,6 +18,9 @@ namespace sveltra {
 // title, textarea ...) and everything inside svg or math are left as they
 // are, but for the start tags. Linear in the page's size. `sheets`: the
 // page's linked style sheets, when they are known (KeptRegions.h).
-std::string Tighten(std::string_view page, SavingKinds kinds, KeepSet keep, const LinkedSheets* sheets = nullptr);
+// `mayChangeMore`, when given, is cleared when Tighten over the result would
+// change nothing more and left nothing new for the actions; else it is set.
+std::string Tighten(std::string_view page, SavingKinds kinds, KeepSet keep, const LinkedSheets* sheets = nullptr,
+                    bool* mayChangeMore = nullptr);
 
 } // namespace sveltra

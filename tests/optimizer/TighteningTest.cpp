@@ -304,5 +304,38 @@ TEST(Tighten, RandomPagesNeverGrowAndASecondRunChangesNothing)
     }
 }
 
+// Settling ends early when a round says another could change nothing; the
+// rounds it leaves out must be ones that would have changed nothing. Held
+// against running every round, on pages rich in what rounds take: comments
+// beside spaces, end tags that go, head and body tags written bare.
+TEST(OptimizeSettled, EndsEarlyOnlyWhereAnotherRoundChangesNothing)
+{
+    const auto everyRound = [](std::string_view page, const Recipe& recipe) {
+        std::string result = OptimizeOnce(page, recipe);
+        for (int round = 1; round < 4; ++round) {
+            std::string again = OptimizeOnce(result, recipe);
+            if (again == result || again.size() >= result.size()) break;
+            result = std::move(again);
+        }
+        return result;
+    };
+    static const std::vector<std::string> extra = {
+        "<!-- x -->", " <!--y--> ", "<HEAD\n>", "<Body >", "</li> ", " </p>", "<li>", "<html>", "</body>\n",
+        "  ", "<", "<!", "-", "&amp", "<p style='white-space:pre'>", "<script>", "</script>",
+    };
+    std::mt19937 rng(1126);
+    std::uniform_int_distribution<std::size_t> pickExtra(0, extra.size() - 1);
+    const ActionFlags actions[] = {ActionFlags::all(), ActionFlags(), ActionFlags{true, true, true, false, true}};
+    const KeepSet keeps[] = {KeepSet::All(), KeepSet::Regions(), KeepSet()};
+    const SavingKinds savings[] = {SavingKinds::All(), SavingKinds(), SavingKinds{false, false, false, false, false, true}};
+    const LineEnds ends[] = {LineEnds::Auto, LineEnds::Lf, LineEnds::Crlf};
+    for (int i = 0; i < 6000; ++i) {
+        std::string page = RandomPage(rng);
+        for (int n = i % 8; n > 0; --n) page.insert(rng() % (page.size() + 1), extra[pickExtra(rng)]);
+        const Recipe recipe{actions[i % 3], keeps[(i / 3) % 3], ends[(i / 9) % 3], savings[(i / 27) % 3]};
+        ASSERT_EQ(OptimizeSettled(page, recipe), everyRound(page, recipe)) << i << ": " << page;
+    }
+}
+
 } // namespace
 } // namespace sveltra
