@@ -305,11 +305,12 @@ private:
     // Text that references made shorter is read anew by the join's spacing:
     // a '<' or '>' written for one is a byte of "> <" to the plain join, and
     // a single byte between two tags is judged apart (InlineSpacing.h), which
-    // an end tag after it (`next`) of an element that is drawn makes the same
-    // again.
+    // an end tag of an element that is drawn after it (`next`), or one of an
+    // inline element that is drawn before it, makes the same again.
     void AppendReferencesNoted(std::string_view text, std::size_t next)
     {
         const std::size_t from = out_.size();
+        const bool afterDrawnEnd = EndsWithDrawnInlineEndTag();
         AppendShortenedReferences(out_, text, ReferencePlace::Text, utf8_);
         const std::size_t wrote = out_.size() - from;
         if (mayChangeMore_ || wrote == text.size()) return;
@@ -319,8 +320,21 @@ private:
             while (nameEnd < page_.size() && page_[nameEnd] != '>' && !IsAsciiWhitespace(page_[nameEnd]) && page_[nameEnd] != '/') ++nameEnd;
             endTagNext = !IsDrawnAsNothing(page_.substr(next + 2, nameEnd - next - 2));
         }
-        mayChangeMore_ = (wrote == 1 && !endTagNext) ||
+        mayChangeMore_ = (wrote == 1 && !endTagNext && !afterDrawnEnd) ||
                          (!keep_.Has(KeptKind::Spacing) && out_.find_first_of("<>", from) != std::string::npos);
+    }
+
+    // The result so far ends with the end tag of an inline element that is
+    // drawn: the spacing's judgement starts anew after it.
+    bool EndsWithDrawnInlineEndTag() const
+    {
+        const std::size_t lastTag = out_.rfind('<');
+        if (lastTag == std::string::npos || out_.empty() || out_.back() != '>' || lastTag + 2 >= out_.size() ||
+            out_[lastTag + 1] != '/')
+            return false;
+        std::string_view name = std::string_view(out_).substr(lastTag + 2, out_.size() - lastTag - 3);
+        name = name.substr(0, std::min(name.size(), name.find_first_of(" \t\n\r\f/")));
+        return IsInlineElement(name) && !IsDrawnAsNothing(name);
     }
 
     // A doctype, processing instruction or bogus comment, as it is; but the
