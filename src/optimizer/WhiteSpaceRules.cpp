@@ -324,7 +324,17 @@ bool KeptWhiteSpace::Keeps(std::string_view name, std::string_view tag) const
     const WhiteSpaceAttributes attributes = ReadWhiteSpaceAttributes(tag);
     if (!attributes.style.empty() && DeclaresKeptWhiteSpace(attributes.style)) return true;
     if (noRules) return false;
-    const std::string lowerName = Lower(name);
+    // Names are short: lowered in place, as the rules hold them.
+    std::array<char, 32> lowered;
+    std::string longName;
+    std::string_view lowerName;
+    if (name.size() <= lowered.size()) {
+        for (std::size_t i = 0; i < name.size(); ++i) lowered[i] = AsciiLower(name[i]);
+        lowerName = std::string_view(lowered.data(), name.size());
+    } else {
+        longName = Lower(name);
+        lowerName = longName;
+    }
     auto anyMatches = [&](const std::vector<Selector>& selectors) {
         return std::any_of(selectors.begin(), selectors.end(), [&](const Selector& selector) {
             return Matches(selector, lowerName, attributes.classes, attributes.id);
@@ -335,7 +345,7 @@ bool KeptWhiteSpace::Keeps(std::string_view name, std::string_view tag) const
         if (found != byTag_.end() && anyMatches(found->second)) return true;
     }
     if (!attributes.id.empty() && !byId_.empty()) {
-        const auto found = byId_.find(std::string(attributes.id));
+        const auto found = byId_.find(attributes.id);
         if (found != byId_.end() && anyMatches(found->second)) return true;
     }
     if (!attributes.classes.empty() && !byClass_.empty()) {
@@ -345,7 +355,7 @@ bool KeptWhiteSpace::Keeps(std::string_view name, std::string_view tag) const
             std::size_t end = i;
             while (end < classes.size() && !IsAsciiWhitespace(classes[end])) ++end;
             if (end > i) {
-                const auto found = byClass_.find(std::string(classes.substr(i, end - i)));
+                const auto found = byClass_.find(classes.substr(i, end - i));
                 if (found != byClass_.end() && anyMatches(found->second)) return true;
             }
             i = end;

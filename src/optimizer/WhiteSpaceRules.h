@@ -6,6 +6,8 @@
 // by scripts are not seen.
 
 #include <array>
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -60,8 +62,14 @@ private:
     bool Matches(const Selector& selector, std::string_view lowerName, std::string_view classes,
                  std::string_view id) const;
 
+    // Looked up by a piece of the tag in place, without a key string per lookup.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    using SelectorsByName = std::unordered_map<std::string, std::vector<Selector>, NameHash, std::equal_to<>>;
     // Each selector filed under its id, else its first class, else its tag.
-    std::unordered_map<std::string, std::vector<Selector>> byId_, byClass_, byTag_;
+    SelectorsByName byId_, byClass_, byTag_;
     bool anyElement_ = false;  // "*" or a compound of "*" and pseudo-classes
 };
 
