@@ -307,7 +307,8 @@ TEST(Tighten, RandomPagesNeverGrowAndASecondRunChangesNothing)
 // Settling ends early when a round says another could change nothing; the
 // rounds it leaves out must be ones that would have changed nothing. Held
 // against running every round, on pages rich in what rounds take: comments
-// beside spaces, end tags that go, head and body tags written bare.
+// beside spaces, end tags that go, head and body tags written bare,
+// references that become one byte, a title's end in a comment.
 TEST(OptimizeSettled, EndsEarlyOnlyWhereAnotherRoundChangesNothing)
 {
     const auto everyRound = [](std::string_view page, const Recipe& recipe) {
@@ -321,7 +322,8 @@ TEST(OptimizeSettled, EndsEarlyOnlyWhereAnotherRoundChangesNothing)
     };
     static const std::vector<std::string> extra = {
         "<!-- x -->", " <!--y--> ", "<HEAD\n>", "<Body >", "</li> ", " </p>", "<li>", "<html>", "</body>\n",
-        "  ", "<", "<!", "-", "&amp", "<p style='white-space:pre'>", "<script>", "</script>",
+        "  ", "<", "<!", "-", "&amp", "<p style='white-space:pre'>", "<script>", "</script>", "&lt;", "&#x3c;",
+        "</a>", "<span>", "</style>", "<title>", "<!--</title>-->", "<body>", "<head>", "<b =\t<>", "\t",
     };
     std::mt19937 rng(1126);
     std::uniform_int_distribution<std::size_t> pickExtra(0, extra.size() - 1);
@@ -329,7 +331,7 @@ TEST(OptimizeSettled, EndsEarlyOnlyWhereAnotherRoundChangesNothing)
     const KeepSet keeps[] = {KeepSet::All(), KeepSet::Regions(), KeepSet()};
     const SavingKinds savings[] = {SavingKinds::All(), SavingKinds(), SavingKinds{false, false, false, false, false, true}};
     const LineEnds ends[] = {LineEnds::Auto, LineEnds::Lf, LineEnds::Crlf};
-    for (int i = 0; i < 6000; ++i) {
+    for (int i = 0; i < 20000; ++i) {
         std::string page = RandomPage(rng);
         for (int n = i % 8; n > 0; --n) page.insert(rng() % (page.size() + 1), extra[pickExtra(rng)]);
         const Recipe recipe{actions[i % 3], keeps[(i / 3) % 3], ends[(i / 9) % 3], savings[(i / 27) % 3]};
