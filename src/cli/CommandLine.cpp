@@ -258,6 +258,16 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
             const auto folder = OptionValue(args, i, arg == "-o" ? "-o" : "--output");
             if (!folder || folder->empty()) return UsageError("option " + arg.substr(0, arg.find('=')) + " needs a folder");
             options.output = *folder;
+        } else if (IsOption(arg, "--site-root")) {
+            if (twice("--site-root")) return UsageError("option --site-root given twice");
+            const auto folder = OptionValue(args, i, "--site-root");
+            if (!folder || folder->empty()) return UsageError("option --site-root needs a folder");
+            options.siteRoot = *folder;
+        } else if (IsOption(arg, "--stdin-name")) {
+            if (twice("--stdin-name")) return UsageError("option --stdin-name given twice");
+            const auto name = OptionValue(args, i, "--stdin-name");
+            if (!name || name->empty()) return UsageError("option --stdin-name needs a path");
+            options.stdinName = *name;
         } else if (IsOption(arg, "--actions")) {
             if (twice("--actions")) return UsageError("option --actions given twice");
             const auto list = OptionValue(args, i, "--actions");
@@ -315,7 +325,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
 constexpr const char* kSynopsis =
     "Usage: sveltra-cli [--best] [--actions LIST] [--keep LIST] [--savings LIST]\n"
     "                   [--line-ends auto|lf|crlf] [--mask MASK] [-r] [-o DIR]\n"
-    "                   [--check] [--quiet] [--verbose] PATH...\n";
+    "                   [--site-root DIR] [--stdin-name PATH] [--check] [--quiet]\n"
+    "                   [--verbose] PATH...\n";
 
 std::string UsageText()
 {
@@ -349,8 +360,9 @@ std::string HelpText()
            "                                 attribute, or a rule of an earlier\n"
            "                                 <style> (by tag, class or id), sets\n"
            "                                 white-space to pre, pre-wrap, pre-line\n"
-           "                                 or break-spaces (linked style sheets\n"
-           "                                 and scripts are not seen); a script of\n"
+           "                                 or break-spaces, or a rule of a style\n"
+           "                                 sheet the page links (--site-root;\n"
+           "                                 scripts are not seen); a script of\n"
            "                                 JavaScript or JSON and a CSS style sheet\n"
            "                                 keep their code, first byte to last, and\n"
            "                                 the blank lines and indentation around\n"
@@ -430,6 +442,16 @@ std::string HelpText()
            "                  written. DIR may not be an input folder or lie inside\n"
            "                  one, and no input may lie inside DIR. '-' still writes\n"
            "                  to standard output\n"
+           "  --site-root DIR the site's folder: a linked style sheet whose address\n"
+           "                  starts with '/' is read below it, and no sheet is read\n"
+           "                  from outside it; default the folder PATH of a folder\n"
+           "                  run, none for a file PATH. Sheets are read (for pre)\n"
+           "                  only from the site's files: each once per run, regular\n"
+           "                  files of at most 4 MB whose real path lies in the site;\n"
+           "                  http:, https:, // and data: sheets are not. A sheet that\n"
+           "                  cannot be read counts as absent (--verbose says why)\n"
+           "  --stdin-name PATH  where the page on standard input stands, for the\n"
+           "                  sheets it links; with --site-root only\n"
            "  --check         write nothing; list on standard output each file the run\n"
            "                  would change, and exit with 1 when there is one\n"
            "  --quiet         no progress line (shown on standard error, when it is a\n"

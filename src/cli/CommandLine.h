@@ -1,13 +1,14 @@
 #pragma once
 // The arguments of sveltra-cli:
 //   sveltra-cli [--best] [--actions LIST] [--keep LIST] [--savings LIST] [--line-ends auto|lf|crlf]
-//               [--mask MASK] [-r] [-o DIR] [--check] [--quiet] [--verbose] PATH...
+//               [--mask MASK] [-r] [-o DIR] [--site-root DIR] [--stdin-name PATH] [--check] [--quiet]
+//               [--verbose] PATH...
 // Options may stand anywhere before "--"; after it every argument is a path.
 // An option that takes one value may be given once; repeated --keep lists
 // add up.
 // "--actions=LIST", "--keep=LIST", "--line-ends=WHICH", "--mask=MASK" and
 // "--output=DIR" are
-// accepted too.
+// accepted too, as are "--site-root=DIR" and "--stdin-name=PATH".
 
 #include "optimizer/ActionFlags.h"
 #include "optimizer/KeepSet.h"
@@ -30,6 +31,12 @@ struct Options {
     std::string mask = "*.htm*";  // for folder paths
     bool recursive = false;       // folder paths take their sub-folders too
     std::optional<std::string> output; // results go there instead of in place
+    // Where an address of a linked style sheet that starts with '/' is read;
+    // by default the folder a folder run was given, none for a file.
+    std::optional<std::string> siteRoot;
+    // Where the page on standard input stands, for its linked style sheets
+    // (read only with siteRoot).
+    std::optional<std::string> stdinName;
     bool check = false;           // write nothing, tell which files would change
     bool quiet = false;           // no progress line
     bool verbose = false;

@@ -33,8 +33,8 @@ public:
     virtual void Finish() = 0;
 };
 
-std::unique_ptr<FileAction> MakeInPlaceAction(TextOptimizer optimize, PieceOptimizer inPieces, RunReport& report);
-std::unique_ptr<FileAction> MakeCheckAction(TextOptimizer optimize, RunReport& report);
-std::unique_ptr<FileAction> MakeOutputAction(TextOptimizer optimize, RunReport& report, const std::string& outputRoot);
+std::unique_ptr<FileAction> MakeInPlaceAction(PageOptimizer optimize, PieceOptimizer inPieces, RunReport& report);
+std::unique_ptr<FileAction> MakeCheckAction(PageOptimizer optimize, RunReport& report);
+std::unique_ptr<FileAction> MakeOutputAction(PageOptimizer optimize, RunReport& report, const std::string& outputRoot);
 
 } // namespace sveltra::cli

@@ -1,6 +1,7 @@
 // Files optimized in place through the batch of a folder run.
 
 #include "cli/FileAction.h"
+#include "optimizer/AheadOptimizer.h"
 
 #include <utility>
 
@@ -9,8 +10,9 @@ namespace {
 
 class InPlaceAction : public FileAction {
 public:
-    InPlaceAction(TextOptimizer optimize, PieceOptimizer inPieces, RunReport& report)
-        : batch_(std::move(optimize), std::move(inPieces), report, BatchOptimizer::OnFailure::GoOn)
+    InPlaceAction(PageOptimizer optimize, PieceOptimizer inPieces, RunReport& report)
+        : batch_(std::move(optimize), std::move(inPieces), report, BatchOptimizer::OnFailure::GoOn,
+                 AheadOptimizer::HelpersForCores())
     {
     }
     void Named(const std::string& path, const std::string&) override { batch_.OptimizeNamed(path); }
@@ -27,7 +29,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<FileAction> MakeInPlaceAction(TextOptimizer optimize, PieceOptimizer inPieces, RunReport& report)
+std::unique_ptr<FileAction> MakeInPlaceAction(PageOptimizer optimize, PieceOptimizer inPieces, RunReport& report)
 {
     return std::make_unique<InPlaceAction>(std::move(optimize), std::move(inPieces), report);
 }

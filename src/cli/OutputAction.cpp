@@ -3,6 +3,7 @@
 
 #include "files/EntryOpening.h"
 #include "cli/FileAction.h"
+#include "optimizer/AheadOptimizer.h"
 #include "files/FolderListing.h"
 #include "files/OutputBatch.h"
 #include "files/OrderedReport.h"
@@ -11,6 +12,7 @@
 #include "cli/ShownPath.h"
 #include "files/SystemFiles.h"
 
+#include <deque>
 #include <exception>
 #include <map>
 #include <stdexcept>
@@ -35,8 +37,9 @@ bool StaysBelow(const std::string& relative)
 
 class OutputAction : public FileAction, private OutputBatch::Listener {
 public:
-    OutputAction(TextOptimizer optimize, RunReport& report, const std::string& outputRoot)
-        : optimize_(std::move(optimize)), report_(report), folders_(outputRoot), batch_(*this)
+    OutputAction(PageOptimizer optimize, RunReport& report, const std::string& outputRoot)
+        : ahead_(std::move(optimize), AheadOptimizer::HelpersForCores()), report_(report), folders_(outputRoot),
+          batch_(*this)
     {
     }
 
@@ -63,6 +66,7 @@ public:
 
     void Finish() override
     {
+        WriteOptimized();
         batch_.Commit();
         TellReady();
     }
@@ -106,23 +110,43 @@ private:
         } catch (const EInOutError& e) {
             throw std::runtime_error(ShownPath(outPath) + ": " + e.what());
         }
-        for (FolderRef& grown : folders_.TakeGrownFolders()) batch_.FlushWithGroup(std::move(grown));
+        std::vector<FolderRef> grown = folders_.TakeGrownFolders();
+        if (!grown.empty()) WriteOptimized();  // the files before it go with the groups they would have joined
+        for (FolderRef& folder : grown) batch_.FlushWithGroup(std::move(folder));
 
-        std::string result;
-        std::uint64_t before = 0;
-        {
-            const std::string bytes = file.Read();
-            file.CloseRead();
-            before = bytes.size();
-            result = optimize_(bytes);
-        }
-        events_.Wait(Event{Event::Saved, file.Path(), before, result.size(), nullptr});
+        // Optimized on a helper while the next files are read; written in
+        // the order given.
+        ahead_.Give(file.Read(), file.Path());
+        file.CloseRead();
+        given_.push_back(Given{file.Path(), std::move(folder), outRelative.substr(slash + 1), outPath,
+                               file.Loaded().permissions, source});
+        while (ahead_.Full()) WriteFirst();
+    }
+
+    // Every file given to the helpers, written.
+    void WriteOptimized()
+    {
+        while (ahead_.Waiting() > 0) WriteFirst();
+    }
+
+    void WriteFirst()
+    {
+        Given given = std::move(given_.front());
+        given_.pop_front();
+        Optimized result;
         try {
-            batch_.Write(folder, outRelative.substr(slash + 1), outPath, result, file.Loaded().permissions, source);
+            result = ahead_.Take();
+        } catch (...) {
+            events_.Add(Event{Event::Failed, given.path, 0, 0, std::current_exception()});
+            return TellReady();
+        }
+        events_.Wait(Event{Event::Saved, given.path, result.before, result.bytes.size(), nullptr});
+        try {
+            batch_.Write(given.folder, given.name, given.outPath, result.bytes, given.permissions, given.source);
         } catch (...) {
             // Not pending in the batch: it fails in its turn.
             events_.SettleLast([&](std::optional<Event>& event) {
-                event = Event{Event::Failed, file.Path(), 0, 0, std::current_exception()};
+                event = Event{Event::Failed, given.path, 0, 0, std::current_exception()};
             });
             TellReady();
         }
@@ -130,6 +154,7 @@ private:
 
     void Tell(Event event)
     {
+        WriteOptimized();  // the files given before it are told before it
         events_.Add(std::move(event));
         TellReady();
     }
@@ -169,7 +194,17 @@ private:
         });
     }
 
-    TextOptimizer optimize_;
+    // A file read and handed to the helpers, waiting for its result.
+    struct Given {
+        std::string path;
+        FolderRef folder;
+        std::string name, outPath;
+        std::uint32_t permissions = 0;
+        OutputBatch::Source source;
+    };
+
+    AheadOptimizer ahead_;
+    std::deque<Given> given_;
     RunReport& report_;
     OutputFolders folders_;
     OutputBatch batch_;
@@ -179,7 +214,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<FileAction> MakeOutputAction(TextOptimizer optimize, RunReport& report, const std::string& outputRoot)
+std::unique_ptr<FileAction> MakeOutputAction(PageOptimizer optimize, RunReport& report, const std::string& outputRoot)
 {
     return std::make_unique<OutputAction>(std::move(optimize), report, outputRoot);
 }

@@ -15,6 +15,7 @@
 #include "cli/OutputPlace.h"
 #include "files/PlatformErrors.h"
 #include "cli/ShownPath.h"
+#include "cli/SiteSheets.h"
 #include "files/JournalRecovery.h"
 #include "cli/Streams.h"
 #include "files/SystemFiles.h"
@@ -26,6 +27,7 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <set>
 #include <utility>
@@ -102,9 +104,22 @@ public:
                   Say(err_, text + "\n");
               else if (toldNotRestored_.insert(text).second)
                   Fail(text);
+          }),
+          sheets_([this](const std::string& note) {
+              // Heard on the helpers' threads; said on this one, before the next file's line.
+              if (!options_.verbose) return;
+              const std::lock_guard lock(sheetNotesMutex_);
+              sheetNotes_.push_back(note);
           })
     {
-        TextOptimizer optimize = [this](std::string_view bytes) { return Optimize(bytes); };
+        for (const std::string& path : options_.paths) {
+            if (path == "-") continue;
+            const os::Result<os::FileInfo> info = os::StatPath(path, os::Follow::Yes);
+            if (info && info->IsFolder()) folderPaths_.push_back(path);
+        }
+        PageOptimizer optimize = [this](std::string_view bytes, const std::string& path) {
+            return Optimize(bytes, SheetsOf(path, RootOf(path)).get());
+        };
         if (options_.check)
             action_ = MakeCheckAction(std::move(optimize), *this);
         else if (options_.output)
@@ -119,6 +134,7 @@ public:
         if (progress_.Shown()) progress_.SetTotal(CountFiles());
         for (const std::string& path : options_.paths) RunPath(path);
         action_->Finish();
+        SayNotes();
         progress_.Clear();
         // What went to standard output (the --check list) must have arrived.
         if (options_.check && (std::fflush(out_) != 0 || std::ferror(out_))) Fail("standard output", EWriteError());
@@ -134,13 +150,46 @@ public:
     }
 
 private:
-    sveltra::Recipe Recipe() const { return {options_.flags, options_.keep, options_.lineEnds, options_.savings}; }
+    sveltra::Recipe Recipe(const LinkedSheets* sheets) const
+    {
+        return {options_.flags, options_.keep, options_.lineEnds, options_.savings, sheets};
+    }
     // Rounds until one changes nothing; a file large enough to go in pieces
     // gets one round however it comes, so every way in gives the same bytes.
-    std::string Optimize(std::string_view bytes) const
+    // The window's rules (nothing kept, no savings) get the window's one pass.
+    std::string Optimize(std::string_view bytes, const LinkedSheets* sheets) const
     {
-        if (InPiecesAllowed() && bytes.size() >= BatchOptimizer::kInPiecesFrom) return OptimizeOnce(bytes, Recipe());
-        return OptimizeSettled(bytes, Recipe());
+        if (WindowRules() || (InPiecesAllowed() && bytes.size() >= BatchOptimizer::kInPiecesFrom))
+            return OptimizeOnce(bytes, Recipe(sheets));
+        return OptimizeSettled(bytes, Recipe(sheets));
+    }
+    bool WindowRules() const { return options_.keep.Empty() && !options_.savings.Any(); }
+
+    // Only the elements kept for their whitespace heed style sheets.
+    std::unique_ptr<LinkedSheets> SheetsOf(const std::string& pagePath, const std::string& root)
+    {
+        if (!options_.keep.Has(KeptKind::Pre)) return nullptr;
+        return sheets_.ForPage(pagePath, root);
+    }
+
+    // --site-root, else the folder PATH the page was found in, else none.
+    std::string RootOf(const std::string& pagePath) const
+    {
+        if (options_.siteRoot) return *options_.siteRoot;
+        std::string root;
+        for (const std::string& folder : folderPaths_)
+            if (pagePath.starts_with(FullPathInFolder(folder, "")) && folder.size() > root.size()) root = folder;
+        return root;
+    }
+
+    void SayNotes()
+    {
+        std::vector<std::string> notes;
+        {
+            const std::lock_guard lock(sheetNotesMutex_);
+            notes.swap(sheetNotes_);
+        }
+        for (const std::string& note : notes) Say(err_, note + "\n");
     }
     // The savings read the whole page; large files then go whole too.
     bool InPiecesAllowed() const { return !options_.savings.Any(); }
@@ -250,9 +299,13 @@ private:
         } catch (const std::exception& e) {
             return Fail("-", e);
         }
+        // Standard input stands nowhere, unless the options say where.
+        std::unique_ptr<LinkedSheets> sheets;
+        if (options_.siteRoot && options_.stdinName) sheets = SheetsOf(*options_.stdinName, *options_.siteRoot);
         std::string output;
         try {
-            output = Optimize(input);
+            output = Optimize(input, sheets.get());
+            SayNotes();
         } catch (const std::exception& e) {
             return Fail("-", e);
         }
@@ -282,6 +335,7 @@ private:
 
     void Fail(const std::string& message)
     {
+        SayNotes();
         ++failures_;
         Say(err_, ErrorLine(message));
         progress_.FileDone(0);
@@ -296,6 +350,7 @@ private:
 
     void Saved(const std::string& path, std::uint64_t before, std::uint64_t after) override
     {
+        SayNotes();
         ++done_;
         totalBefore_ += before;
         totalAfter_ += after;
@@ -306,6 +361,7 @@ private:
 
     void Checked(const std::string& path, std::uint64_t before, std::uint64_t after, bool changes) override
     {
+        SayNotes();
         ++done_;
         totalBefore_ += before;
         totalAfter_ += after;
@@ -355,6 +411,10 @@ private:
     // Files an interrupted rewrite left are put back as the run meets them.
     RecoveryRound recovery_;
     std::set<std::string> toldNotRestored_;
+    SiteSheets sheets_;
+    std::mutex sheetNotesMutex_;
+    std::vector<std::string> sheetNotes_;
+    std::vector<std::string> folderPaths_;  // the folder PATHs, each the site root of its pages
     std::unique_ptr<FileAction> action_;
     std::uint64_t done_ = 0, failures_ = 0, changing_ = 0, totalBefore_ = 0, totalAfter_ = 0;
 };

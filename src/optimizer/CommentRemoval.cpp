@@ -3,6 +3,7 @@
 #include "optimizer/TextRules.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
@@ -33,8 +34,8 @@ std::size_t FindMarker(const char* s, std::size_t from, std::size_t end, std::st
 // w <= r; out never holds a whole opener.
 class CommentScan {
 public:
-    CommentScan(char* text, std::size_t size, EmptyRule empty, bool startsMidLine)
-        : s_(text), n_(size), empty_(empty), startsMidLine_(startsMidLine)
+    CommentScan(char* text, std::size_t size, EmptyRule empty, bool startsMidLine, bool rawTextKept = false)
+        : s_(text), n_(size), empty_(empty), startsMidLine_(startsMidLine), rawTextKept_(rawTextKept)
     {
     }
 
@@ -62,9 +63,11 @@ public:
                 unclosed_ = opener; // out before it is never moved again
                 break;
             }
+            if (!openJoin_) openJoin_ = HoldsEndTag(afterOpener, closerEnd);
             w_ = opener;
             r_ = closerEnd;
             justRemoved = true;
+            if (!openJoin_) openJoin_ = IsOpenJoin();
             if (empty_ != EmptyRule::Off && !lineTouched_) {
                 lineTouched_ = true;
                 lineStart_ = w_;
@@ -77,8 +80,47 @@ public:
     }
 
     std::size_t unclosed() const { return unclosed_; }
+    bool openJoin() const { return openJoin_; }
 
 private:
+    // A comment holding "</title" may hold the end of the title its text
+    // stood in: without it the title runs on. So for every element that holds
+    // only text (13.1.2, raw text and escapable raw text, and those parsed so).
+    bool HoldsEndTag(std::size_t from, std::size_t to) const
+    {
+        static constexpr std::string_view kTextOnly[] = {"title", "xmp", "iframe", "noembed", "noframes",
+                                                         "noscript", "plaintext"};
+        static constexpr std::string_view kKeptTextOnly[] = {"script", "style", "textarea"};
+        const std::string_view body(s_ + from, to - from);
+        for (std::size_t at = body.find("</"); at != kNone; at = body.find("</", at + 2)) {
+            const auto named = [&](std::string_view name) {
+                if (body.size() - at - 2 < name.size()) return false;
+                for (std::size_t i = 0; i < name.size(); ++i)
+                    if ((body[at + 2 + i] | 0x20) != name[i]) return false;
+                return true;
+            };
+            if (std::any_of(std::begin(kTextOnly), std::end(kTextOnly), named)) return true;
+            if (!rawTextKept_ && std::any_of(std::begin(kKeptTextOnly), std::end(kKeptTextOnly), named)) return true;
+        }
+        return false;
+    }
+
+    // Right after a removal: the bytes now side by side where the comment was.
+    bool IsOpenJoin() const
+    {
+        if (w_ == 0 || r_ == n_) return true;
+        const char before = s_[w_ - 1];
+        const char after = s_[r_];
+        if (before == ' ' || before == '\t' || before == '<' || after == ' ' || after == '\t') return true;
+        // Inside a tag the join makes another one of it. Before the text
+        // stands its start or a kept region, which ends with '>'.
+        for (std::size_t i = w_; i > 0; --i) {
+            if (s_[i - 1] == '>') return false;
+            if (s_[i - 1] == '<') return true;
+        }
+        return false;
+    }
+
     // Right after a removal the bytes on both sides of it may form an opener
     // (as in "<!<!--x-->--"): the number of its bytes that end out, or 0.
     std::size_t straddlingOpener() const
@@ -140,12 +182,14 @@ private:
     std::size_t n_;
     EmptyRule empty_;
     bool startsMidLine_;
+    bool rawTextKept_;
     std::size_t w_ = 0;
     std::size_t r_ = 0;
     bool lineTouched_ = false;  // a removal happened since out's last line end
     std::size_t lineStart_ = 0; // where that line starts in out
     bool lineDroppable_ = true; // false when that line began before the text
     std::size_t unclosed_ = kNone;
+    bool openJoin_ = false;
 };
 
 } // namespace
@@ -161,11 +205,14 @@ void RemoveComments(std::string& joined, EmptyRule empty)
     joined.resize(CommentScan(joined.data(), joined.size(), empty, false).run());
 }
 
-std::size_t RemoveComments(char* text, std::size_t size, EmptyRule empty, bool startsMidLine, std::size_t* unclosed)
+std::size_t RemoveComments(char* text, std::size_t size, EmptyRule empty, bool startsMidLine, std::size_t* unclosed,
+                           RemovalWatch* watch)
 {
-    CommentScan scan(text, size, empty, startsMidLine);
+    CommentScan scan(text, size, empty, startsMidLine, watch != nullptr && watch->rawTextKept);
     const std::size_t newSize = scan.run();
     if (unclosed != nullptr) *unclosed = scan.unclosed();
+    // An opener left unclosed keeps all after it, line ends too.
+    if (watch != nullptr && (scan.openJoin() || scan.unclosed() != kNone)) watch->open = true;
     return newSize;
 }
 

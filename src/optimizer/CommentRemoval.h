@@ -31,7 +31,22 @@ void RemoveComments(std::string& joined, EmptyRule empty);
 // new size. With `startsMidLine` the text continues a line begun before it,
 // so that line is never empty and never dropped. `unclosed`, when given,
 // receives where in the result an opener without a closer starts, or npos.
+// `watch`, when given, has `open` set when a removal leaves a space or tab on
+// either side of where it was, a '<' before it, stands after a '<' with no
+// '>' since, holds such an end tag, or touches the text's edge: the only places where another pass
+// could take more (a space run to collapse, a line edge to trim, a tag the
+// join made or changed).
 std::size_t RemoveComments(char* text, std::size_t size, EmptyRule empty, bool startsMidLine,
-                           std::size_t* unclosed = nullptr);
+                           std::size_t* unclosed = nullptr, struct RemovalWatch* watch = nullptr);
+
+// What the rounds of the command line ask of the removals (RemoveComments).
+struct RemovalWatch {
+    // Script, style and textarea elements are kept regions, never in the text.
+    bool rawTextKept = false;
+    // A removal left an open join, held the end tag of a text-only element
+    // (a title's: without it that element runs on), or an opener was left
+    // unclosed (it keeps all after it, line ends too).
+    bool open = false;
+};
 
 } // namespace sveltra

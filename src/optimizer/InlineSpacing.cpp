@@ -273,6 +273,11 @@ bool IsInlineElement(std::string_view name)
     return !name.empty() && (FlagsOf(name) & kNotInlineFlag) == 0;
 }
 
+bool IsDrawnAsNothing(std::string_view name)
+{
+    return !name.empty() && (FlagsOf(name) & kHiddenFlag) != 0;
+}
+
 namespace {
 
 // Whether the one space between `left` and `right` (either may be text,
@@ -353,16 +358,26 @@ std::size_t InlineGapCloser::Close(char* s, std::size_t n, std::string_view elem
             spaceDrawn_ = true;
             return from;
         }
+        std::size_t remaining = to - from;
+        const bool spaceDrawnBefore = spaceDrawn_;
         if (s[from] == ' ') {
-            if (SpaceGoes(left, Neighbour{}, inHead_) || spaceDrawn_) drop(from);
-            else spaceDrawn_ = true;
+            if (SpaceGoes(left, Neighbour{}, inHead_) || spaceDrawn_) {
+                drop(from);
+                --remaining;
+            } else {
+                spaceDrawn_ = true;
+            }
         }
+        // A lone byte leaves a drawn space as it was (above), where these
+        // bytes ended it.
+        if (remaining == 1 && spaceDrawnBefore) leftLoneByte_ = true;
         bool drawn = false;
         for (std::size_t i = from; i < to && !drawn; ++i) drawn = !IsBlank(s[i]);
         if (drawn) spaceDrawn_ = s[to - 1] == ' ' || s[to - 1] == '\t';
         if (s[to - 1] != ' ' || !lastIsFree) return kNone;
         if (SpaceGoes(Neighbour{}, right, inHead_) || (!drawn && spaceDrawn_)) {
             drop(to - 1);
+            if (remaining == 2 && spaceDrawnBefore) leftLoneByte_ = true;
             return kNone;
         }
         return to - 1;

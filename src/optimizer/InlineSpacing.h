@@ -15,6 +15,10 @@ namespace sveltra {
 // draws them.
 bool IsInlineElement(std::string_view name);
 
+// True for the inline elements the user agent style sheet draws as nothing
+// (script, style, template ...): markup the spacing looks through.
+bool IsDrawnAsNothing(std::string_view name);
+
 // Walks the joined text of a page in order, stretch after stretch (kept
 // regions between them), and closes its tag gaps.
 class InlineGapCloser {
@@ -46,6 +50,11 @@ public:
     // empty for a kept comment.
     static std::string_view ElementOf(std::string_view regionStart);
 
+    // A drop left a single byte between two pieces of markup after a drawn
+    // space: a pass over the result, which does not let a lone byte end that
+    // space, might take other spaces.
+    bool LeftLoneByte() const { return leftLoneByte_; }
+
 private:
     void SeeStartTag(std::string_view name);
     // Markup met: leaving the last drawn space as it was (`transparent`), or
@@ -55,6 +64,7 @@ private:
     // The last thing drawn is a space (or a line start), so a space that
     // follows with only markup drawn as nothing between would not be drawn.
     bool spaceDrawn_ = true;
+    bool leftLoneByte_ = false;
 };
 
 } // namespace sveltra

@@ -30,10 +30,12 @@ public:
     // As in the plain rules, the join is done at the split when it can be.
     // A region's line ends are written as CR LF, or as LF alone with
     // `regionLf` (when the result's CR LF pairs all become LF afterwards).
-    KeepingPass(std::string_view bytes, ActionFlags flags, bool keepSpacing, bool regionLf = false)
+    KeepingPass(std::string_view bytes, ActionFlags flags, bool keepSpacing, bool regionLf = false,
+                bool rawTextKept = false)
         : bytes_(bytes), flags_(flags), joinAtSplit_(ShapingFor(flags).join), keepSpacing_(keepSpacing),
           regionLf_(regionLf)
     {
+        watch_.rawTextKept = rawTextKept;
     }
 
     // `regions` gives the regions in order (Next() returns a FoundRegion
@@ -57,6 +59,9 @@ public:
             FreeStretch(at, begin, midLine, true);
             elementBefore_ = elementAfter_;
             CopyRegion(begin, end, region->rawText);
+            // A region that ends the text (an opener never closed) takes
+            // the text's last line end in; a pass over the result may not.
+            if (end == bytes_.size()) regionEndsText_ = true;
             at = end;
             midLine = true;
             if (done != nullptr && written_ >= std::max<std::size_t>(step, 1)) {
@@ -73,6 +78,15 @@ public:
         if (flags_.Return && written_ > 0) Append("\r\n");
         out_.resize(written_);
         return std::move(out_);
+    }
+
+    // With all five actions, a pass over the result changes nothing more
+    // unless a removed comment left an open join (CommentRemoval.h) or the
+    // spacing left a lone byte between tags (InlineSpacing.h): the lines were
+    // trimmed, collapsed and joined, and emptied lines dropped.
+    bool MayChangeMore() const
+    {
+        return !(flags_ == ActionFlags::all()) || watch_.open || gaps_.LeftLoneByte() || regionEndsText_;
     }
 
 private:
@@ -141,7 +155,7 @@ private:
         char* s = out_.data() + outBegin;
         std::size_t n = written_ - outBegin;
         if (flags_.Comments) {
-            n = RemoveComments(s, n, EmptyRuleFor(flags_), startsMidLine);
+            n = RemoveComments(s, n, EmptyRuleFor(flags_), startsMidLine, nullptr, &watch_);
         }
         if (flags_.Return) {
             if (!joinAtSplit_) n = LineEndsToSpacesIn(s, n);
@@ -284,12 +298,14 @@ private:
     std::string_view elementBefore_, elementAfter_;
     std::string out_;
     std::size_t written_ = 0;
+    RemovalWatch watch_;
+    bool regionEndsText_ = false;
 };
 
 // The finder's regions one at a time, each with its raw text's span.
 class FinderRegions {
 public:
-    FinderRegions(std::string_view bytes, KeepSet keep) : finder_(bytes, keep) {}
+    FinderRegions(std::string_view bytes, KeepSet keep, const LinkedSheets* sheets) : finder_(bytes, keep, sheets) {}
     std::optional<FoundRegion> Next()
     {
         const std::optional<KeptRegion> region = finder_.Next();
@@ -303,9 +319,9 @@ private:
 
 } // namespace
 
-std::string OptimizeBytesKeeping(std::string_view bytes, ActionFlags flags, KeepSet keep)
+std::string OptimizeBytesKeeping(std::string_view bytes, ActionFlags flags, KeepSet keep, const LinkedSheets* sheets)
 {
-    FinderRegions regions(bytes, keep);
+    FinderRegions regions(bytes, keep, sheets);
     return KeepingPass(bytes, flags, keep.Has(KeptKind::Spacing)).Run(regions);
 }
 
@@ -316,12 +332,15 @@ std::string OptimizeBytesKeepingFed(std::string_view bytes, ActionFlags flags, K
     return KeepingPass(bytes, flags, keep.Has(KeptKind::Spacing), regionLf).Run(regions, &done, step);
 }
 
-std::string OptimizeTextKeeping(std::string_view text, ActionFlags flags, KeepSet keep, LineEnds ends)
+std::string OptimizeTextKeeping(std::string_view text, ActionFlags flags, KeepSet keep, LineEnds ends,
+                                const LinkedSheets* sheets, bool* mayChangeMore)
 {
+    if (mayChangeMore != nullptr) *mayChangeMore = true;
     if (keep.Empty() && ends == LineEnds::Crlf) return OptimizeText(text, flags);
     return TranscodeAround(text, [&](std::string_view bytes) {
         if (keep.Empty() || ends == LineEnds::Crlf) {
-            std::string result = keep.Empty() ? OptimizeBytes(bytes, flags) : OptimizeBytesKeeping(bytes, flags, keep);
+            std::string result =
+                keep.Empty() ? OptimizeBytes(bytes, flags) : OptimizeBytesKeeping(bytes, flags, keep, sheets);
             if (ends != LineEnds::Crlf) FitLineEnds(result, LineEndFactsOf(bytes, ends), flags.Return);
             return result;
         }
@@ -331,9 +350,13 @@ std::string OptimizeTextKeeping(std::string_view text, ActionFlags flags, KeepSe
         // one, so fitting the line ends gives the same bytes.
         const LineEndFacts facts = LineEndFactsOf(bytes, ends);
         const bool regionLf = facts.style == LineEndStyle::Lf;
-        FinderRegions regions(bytes, keep);
-        std::string result = KeepingPass(bytes, flags, keep.Has(KeptKind::Spacing), regionLf).Run(regions);
+        FinderRegions regions(bytes, keep, sheets);
+        const bool rawTextKept =
+            keep.Has(KeptKind::Script) && keep.Has(KeptKind::Style) && keep.Has(KeptKind::Textarea);
+        KeepingPass pass(bytes, flags, keep.Has(KeptKind::Spacing), regionLf, rawTextKept);
+        std::string result = pass.Run(regions);
         FitLineEnds(result, facts, flags.Return);
+        if (mayChangeMore != nullptr && !FindMarkedLayout(text)) *mayChangeMore = pass.MayChangeMore();
         return result;
     });
 }

@@ -5,6 +5,7 @@
 #include "optimizer/KeepSet.h"
 #include "optimizer/KeptRegions.h"
 #include "optimizer/LineEnds.h"
+#include "optimizer/LinkedSheets.h"
 
 #include <functional>
 #include <optional>
@@ -21,8 +22,10 @@ namespace sveltra {
 // holding a region is never empty and is not trimmed into it, runs of spaces
 // and "> <" are never joined across it, and comments are removed in each
 // stretch of text between regions on its own. An empty `keep` gives exactly
-// the plain rules. Linear; memory as for the plain rules.
-std::string OptimizeBytesKeeping(std::string_view bytes, ActionFlags flags, KeepSet keep);
+// the plain rules. Linear; memory as for the plain rules. `sheets` are the
+// page's linked style sheets, when they are known (KeptRegions.h).
+std::string OptimizeBytesKeeping(std::string_view bytes, ActionFlags flags, KeepSet keep,
+                                 const LinkedSheets* sheets = nullptr);
 
 // A region as the finder gives it (KeptRegions.h), with its raw text's span
 // when it is one raw-text element.
@@ -58,7 +61,10 @@ std::string OptimizeBytesKeepingFed(std::string_view bytes, ActionFlags flags, K
 // `keep` kept, its line ends written as `ends` says (LineEnds.h). A file with
 // a UTF-16 or UTF-32 byte-order mark is done on its characters, as
 // OptimizeText does; with nothing kept and CR LF this is OptimizeText.
+// `mayChangeMore`, when given, is cleared when the actions over the result
+// are known to change nothing more; where that is not known it is set.
 std::string OptimizeTextKeeping(std::string_view text, ActionFlags flags, KeepSet keep,
-                                LineEnds ends = LineEnds::Crlf);
+                                LineEnds ends = LineEnds::Crlf, const LinkedSheets* sheets = nullptr,
+                                bool* mayChangeMore = nullptr);
 
 } // namespace sveltra

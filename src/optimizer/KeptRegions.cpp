@@ -1,9 +1,9 @@
 #include "optimizer/KeptRegions.h"
 
+#include "optimizer/TagAttributes.h"
+
 namespace sveltra {
 namespace {
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view lowerPrefix)
 {
@@ -11,11 +11,6 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view lowerPrefix)
     for (std::size_t i = 0; i < lowerPrefix.size(); ++i)
         if (AsciiLower(text[i]) != lowerPrefix[i]) return false;
     return true;
-}
-
-bool EqualsIgnoringCase(std::string_view text, std::string_view lowerWord)
-{
-    return text.size() == lowerWord.size() && StartsWithIgnoringCase(text, lowerWord);
 }
 
 std::optional<KeptKind> KindOfRawElement(TagName name)
@@ -77,6 +72,30 @@ std::optional<KeptRegion> KeptRegionFinder::Next()
     lastRawText_.reset();
     for (;;) {
         const HtmlToken token = tokens_.Next();
+        if (token.kind == HtmlToken::Kind::End) return std::nullopt;
+        if (std::optional<KeptRegion> region = RegionAt(token)) return region;
+    }
+}
+
+std::optional<KeptRegionFinder::Step> KeptRegionFinder::NextStep()
+{
+    stepping_ = true;
+    lastRawText_.reset();
+    if (!inside_.empty()) {
+        Step step{inside_.front(), std::nullopt};
+        inside_.pop_front();
+        return step;
+    }
+    const HtmlToken token = tokens_.Next();
+    if (token.kind == HtmlToken::Kind::End) return std::nullopt;
+    return Step{token, RegionAt(token)};
+}
+
+// The region that starts at `token`, read last; the tokens of a kept
+// element are read through its end tag.
+std::optional<KeptRegion> KeptRegionFinder::RegionAt(const HtmlToken& token)
+{
+    {
         std::optional<KeptKind> kind;
         if (token.kind == HtmlToken::Kind::RawElement) lastRawText_ = KeptRegion{token.innerBegin, token.innerEnd};
         switch (token.kind) {
@@ -85,7 +104,7 @@ std::optional<KeptRegion> KeptRegionFinder::Next()
             kind = KindOfRawElement(token.name);
             if (keep_.Has(KeptKind::Pre)) {
                 const std::string_view element = text_.substr(token.begin, token.end - token.begin);
-                if (token.name == TagName::Style) whiteSpace_.AddStyleSheet(StyleSheetOf(element));
+                if (token.name == TagName::Style) AddStyleElement(element);
                 if (!(kind && keep_.Has(*kind)) && whiteSpace_.Keeps(token.nameText, StartTagOf(element)))
                     return Region(token.begin, token.end);
             }
@@ -93,6 +112,8 @@ std::optional<KeptRegion> KeptRegionFinder::Next()
         case HtmlToken::Kind::Comment: kind = KindOfComment(token.commentText); break;
         case HtmlToken::Kind::StartTag:
             if (!keep_.Has(KeptKind::Pre)) break;
+            if (sheets_ && EqualsIgnoringCase(token.nameText, "link"))
+                AddLinkedSheet(text_.substr(token.begin, token.end - token.begin));
             if (token.name == TagName::Pre) return Region(token.begin, ElementEnd(token.nameText));
             if (whiteSpace_.Keeps(token.nameText, text_.substr(token.begin, token.end - token.begin)) &&
                 !IsVoidElement(token.nameText))
@@ -102,6 +123,7 @@ std::optional<KeptRegion> KeptRegionFinder::Next()
         }
         if (kind && keep_.Has(*kind)) return Region(token.begin, token.end);
         lastRawText_.reset();
+        return std::nullopt;
     }
 }
 
@@ -112,14 +134,48 @@ std::size_t KeptRegionFinder::ElementEnd(std::string_view name)
     for (std::size_t depth = 1;;) {
         const HtmlToken token = tokens_.Next();
         if (token.kind == HtmlToken::Kind::End) return text_.size();
+        if (stepping_) inside_.push_back(token);
         if (token.kind == HtmlToken::Kind::RawElement) {
-            if (token.name == TagName::Style) whiteSpace_.AddStyleSheet(StyleSheetOf(text_.substr(token.begin, token.end - token.begin)));
+            if (token.name == TagName::Style) AddStyleElement(text_.substr(token.begin, token.end - token.begin));
             continue;
         }
+        if (sheets_ && token.kind == HtmlToken::Kind::StartTag && EqualsIgnoringCase(token.nameText, "link"))
+            AddLinkedSheet(text_.substr(token.begin, token.end - token.begin));
         if (token.kind == HtmlToken::Kind::Comment || !SameName(token.nameText, name)) continue;
         if (token.kind == HtmlToken::Kind::StartTag) ++depth;
         else if (token.kind == HtmlToken::Kind::EndTag && --depth == 0) return token.end;
     }
+}
+
+// A <style> element's rules, after those of the sheets it imports.
+void KeptRegionFinder::AddStyleElement(std::string_view element)
+{
+    const std::string_view sheet = StyleSheetOf(element);
+    if (sheets_)
+        for (const std::string& address : ImportAddresses(sheet))
+            if (const auto selectors = sheets_->Selectors(address)) whiteSpace_.AddSelectors(*selectors);
+    whiteSpace_.AddStyleSheet(sheet);
+}
+
+// A <link> start tag: a style sheet when its rel names "stylesheet" and not
+// "alternate" (an alternate sheet is not applied until chosen).
+void KeptRegionFinder::AddLinkedSheet(std::string_view tag)
+{
+    const std::optional<std::string_view> rel = AttributeValue(tag, "rel");
+    const std::optional<std::string_view> href = AttributeValue(tag, "href");
+    if (!rel || !href) return;
+    bool styleSheet = false, alternate = false;
+    for (std::size_t i = 0; i < rel->size();) {
+        while (i < rel->size() && IsAsciiWhitespace((*rel)[i])) ++i;
+        std::size_t end = i;
+        while (end < rel->size() && !IsAsciiWhitespace((*rel)[end])) ++end;
+        const std::string_view word = rel->substr(i, end - i);
+        styleSheet = styleSheet || EqualsIgnoringCase(word, "stylesheet");
+        alternate = alternate || EqualsIgnoringCase(word, "alternate");
+        i = end;
+    }
+    if (!styleSheet || alternate) return;
+    if (const auto selectors = sheets_->Selectors(StripAsciiWhitespace(*href))) whiteSpace_.AddSelectors(*selectors);
 }
 
 KeptRegion KeptRegionFinder::Region(std::size_t begin, std::size_t end) const
@@ -129,10 +185,10 @@ KeptRegion KeptRegionFinder::Region(std::size_t begin, std::size_t end) const
     return {begin, end};
 }
 
-std::vector<KeptRegion> FindKeptRegions(std::string_view text, KeepSet keep)
+std::vector<KeptRegion> FindKeptRegions(std::string_view text, KeepSet keep, const LinkedSheets* sheets)
 {
     std::vector<KeptRegion> regions;
-    KeptRegionFinder finder(text, keep);
+    KeptRegionFinder finder(text, keep, sheets);
     while (const auto region = finder.Next()) regions.push_back(*region);
     return regions;
 }

@@ -1,11 +1,14 @@
 #include "optimizer/OptimizeBatch.h"
 
+#include "optimizer/AheadOptimizer.h"
+
 #include "files/EntryOpening.h"
 #include "files/FolderBeneath.h"
 #include "files/FolderListing.h"
 #include "files/PlatformErrors.h"
 #include "files/Replacement.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace sveltra {
@@ -16,9 +19,18 @@ BatchOptimizer::BatchOptimizer(TextOptimizer optimize, BatchObserver& observer, 
 
 BatchOptimizer::BatchOptimizer(TextOptimizer optimize, PieceOptimizer inPieces, BatchObserver& observer,
                                OnFailure onFailure)
+    : BatchOptimizer(PageOptimizer([optimize = std::move(optimize)](std::string_view bytes,
+                                                                     const std::string&) { return optimize(bytes); }),
+                     std::move(inPieces), observer, onFailure)
+{
+}
+
+BatchOptimizer::BatchOptimizer(PageOptimizer optimize, PieceOptimizer inPieces, BatchObserver& observer,
+                               OnFailure onFailure, unsigned helpers)
     : optimize_(std::move(optimize)), inPieces_(std::move(inPieces)), observer_(observer), onFailure_(onFailure),
       batch_(*this, onFailure)
 {
+    if (helpers > 0) ahead_ = std::make_unique<AheadOptimizer>(optimize_, helpers);
 }
 
 BatchOptimizer::~BatchOptimizer()
@@ -94,6 +106,12 @@ void BatchOptimizer::OptimizeEntry(const FolderRef& where, const std::string& na
 
 void BatchOptimizer::Finish()
 {
+    SaveGiven();
+    Commit();
+}
+
+void BatchOptimizer::Commit()
+{
     if (!batch_.Finish()) stopped_ = true;
     pending_.clear(); // a stopped batch dropped the rest
     if (stopped_) notes_.Clear();
@@ -106,16 +124,26 @@ void BatchOptimizer::Optimize(Open open)
 {
     PinnedFile file = open();
     const os::FileId id = file.Loaded().id;
-    if (pending_.contains(id)) {
+    const bool given = std::any_of(given_.begin(), given_.end(), [&](const PinnedFile& f) { return f.Loaded().id == id; });
+    if (pending_.contains(id) || given) {
         Finish();
         if (stopped_) return;
         file = open();
     }
     const std::string path = file.Path();
+    const bool inPieces = inPieces_ && file.Loaded().size >= kInPiecesFrom;
+    if (ahead_ && !inPieces) {
+        ahead_->Give(file.Read(), path);
+        given_.push_back(std::move(file));
+        while (ahead_->Full() && !stopped_) SaveFirstGiven();
+        return;
+    }
+    SaveGiven();  // the files before this one go first
+    if (stopped_) return;
     std::uint64_t before = 0;
     std::uint64_t after = 0;
     bool pending = false;
-    if (inPieces_ && file.Loaded().size >= kInPiecesFrom) {
+    if (inPieces) {
         // The file is read as it is optimized and written, a piece at a time,
         // through its handle, which stays open while the batch holds the file.
         before = file.Loaded().size;
@@ -132,7 +160,7 @@ void BatchOptimizer::Optimize(Open open)
         {
             const std::string bytes = file.Read();
             before = bytes.size();
-            result = optimize_(bytes);
+            result = optimize_(bytes, path);
         } // the old bytes are gone before the new ones are written
         after = result.size();
         pending = batch_.Save(std::move(file), result);
@@ -147,6 +175,52 @@ void BatchOptimizer::Optimize(Open open)
     }
     else
         observer_.Saved(path, before, after); // rewritten in place at once
+}
+
+void BatchOptimizer::SaveGiven()
+{
+    while (!given_.empty()) SaveFirstGiven();
+}
+
+void BatchOptimizer::SaveFirstGiven()
+{
+    PinnedFile file = std::move(given_.front());
+    given_.pop_front();
+    Optimized result;
+    try {
+        result = ahead_->Take();
+    } catch (...) {
+        return FailGiven(file.Path(), std::current_exception());
+    }
+    if (stopped_) return;  // a failure before it ended the run: it keeps its old bytes
+    const std::string path = file.Path();
+    const os::FileId id = file.Loaded().id;
+    bool pending = false;
+    try {
+        pending = batch_.Save(std::move(file), result.bytes);
+    } catch (...) {
+        return FailGiven(path, std::current_exception());
+    }
+    if (batch_.Stopped()) {
+        stopped_ = true;
+        return;
+    }
+    if (pending) {
+        pending_.insert(id);
+        notes_.Wait();
+    } else {
+        observer_.Saved(path, result.before, result.bytes.size());
+    }
+}
+
+// A file given to the helpers failed: the files before it are told first,
+// those after it are still to be saved.
+void BatchOptimizer::FailGiven(const std::string& path, std::exception_ptr error)
+{
+    Commit();
+    if (stopped_) return;
+    observer_.Failed(path, std::move(error));
+    if (onFailure_ == OnFailure::Stop) stopped_ = true;
 }
 
 void BatchOptimizer::Fail(const std::string& path, std::exception_ptr error)
@@ -189,6 +263,7 @@ void BatchOptimizer::Failed(const PinnedFile& file, std::exception_ptr error)
 
 void BatchOptimizer::Tell(Note note)
 {
+    SaveGiven();  // the files given before it are told before it
     notes_.Add(std::move(note));
     TellReady();
 }

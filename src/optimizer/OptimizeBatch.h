@@ -9,9 +9,11 @@
 #include "files/SaveBatch.h"
 
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 #include <string>
@@ -19,8 +21,13 @@
 
 namespace sveltra {
 
+class AheadOptimizer;
+
 // The new bytes of a file, given its old bytes.
 using TextOptimizer = std::function<std::string(std::string_view fileBytes)>;
+// The same, told the path the file was read through: where the page stands,
+// for the style sheets it links to.
+using PageOptimizer = std::function<std::string(std::string_view fileBytes, const std::string& path)>;
 // The same, read and handed over in pieces in order (OptimizeInPieces.h).
 using PieceOptimizer = std::function<void(PieceInput& file, const PieceSink& sink)>;
 
@@ -45,6 +52,10 @@ public:
     // A large file then goes through `inPieces`, its first pieces on their
     // way to disk while the rest is optimized.
     BatchOptimizer(TextOptimizer optimize, PieceOptimizer inPieces, BatchObserver& observer, OnFailure onFailure);
+    // With `helpers` threads, files are optimized on them while the next
+    // ones are read, and saved in the order given all the same.
+    BatchOptimizer(PageOptimizer optimize, PieceOptimizer inPieces, BatchObserver& observer, OnFailure onFailure,
+                   unsigned helpers = 0);
 
     // From this size on a file is optimized in pieces when that is offered.
     static constexpr std::uint64_t kInPiecesFrom = std::uint64_t{8} << 20;
@@ -72,16 +83,26 @@ private:
     void Optimize(Open open);
     void OptimizeEntry(const FolderRef& where, const std::string& name, const std::string& path);
     void Fail(const std::string& path, std::exception_ptr error);
+    // Hands a result to the batch, or tells of the file at once.
+    void Save(PinnedFile file, const std::string& result, std::uint64_t before);
+    // The files with the helpers, saved in order.
+    void SaveGiven();
+    void SaveFirstGiven();
+    // Commits the batch without saving what the helpers hold.
+    void Commit();
+    void FailGiven(const std::string& path, std::exception_ptr error);
     // `folderPart` ("" for none) of the listed folder `listed`, opened once.
     const FolderRef& Folder(const std::string& listed, const std::string& folderPart);
     void Committed(const PinnedFile& file, std::size_t newSize) override;
     void Failed(const PinnedFile& file, std::exception_ptr error) override;
 
-    TextOptimizer optimize_;
+    PageOptimizer optimize_;
     PieceOptimizer inPieces_;
     BatchObserver& observer_;
     OnFailure onFailure_;
     SaveBatch batch_;
+    std::unique_ptr<AheadOptimizer> ahead_;
+    std::deque<PinnedFile> given_;  // read and with the helpers, in order
     std::map<std::string, FolderRef> folders_;
     // Files waiting in the batch; one listed twice waits for its first save.
     std::set<os::FileId> pending_;

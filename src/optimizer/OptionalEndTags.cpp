@@ -1,6 +1,7 @@
 #include "optimizer/OptionalEndTags.h"
 
 #include "optimizer/AsciiText.h"
+#include "optimizer/NameSets.h"
 #include "optimizer/WhiteSpaceRules.h"
 
 #include <algorithm>
@@ -19,7 +20,6 @@ bool OneOf(std::string_view name, std::initializer_list<std::string_view> names)
 
 // Start tags that close a p in button scope (13.2.6.4.7, "in body"); table
 // is left out (it does not in quirks mode), form too (not when a form is open).
-// Sorted, for a binary search on every start tag.
 constexpr std::array<std::string_view, 39> kClosesP{
     "address", "article", "aside", "blockquote", "center", "dd", "details", "dialog", "dir", "div",
     "dl", "dt", "fieldset", "figcaption", "figure", "footer", "h1", "h2", "h3", "h4",
@@ -27,7 +27,9 @@ constexpr std::array<std::string_view, 39> kClosesP{
     "ol", "p", "plaintext", "pre", "search", "section", "summary", "ul", "xmp",
 };
 
-bool ClosesP(std::string_view name) { return std::binary_search(kClosesP.begin(), kClosesP.end(), name); }
+constexpr NameSet kClosesPSet(kClosesP);
+
+bool ClosesP(std::string_view name) { return kClosesPSet.Contains(name); }
 
 // End tags that generate implied end tags before they pop their element
 // (13.2.6.4.7, and "in cell" for td and th), so an open p inside is closed
@@ -139,6 +141,13 @@ bool OpenElements::MayOmitStart(std::string_view name, const NextTag& next) cons
                                        "template", "title", "noscript", "frameset", "head"});
     }
     return false;
+}
+
+bool OpenElements::MayOmitSomeEnd(std::string_view name) const
+{
+    if (name == "body" || name == "html") return foreign_ == 0;
+    return !lost_ && foreign_ == 0 && !open_.empty() && open_.back() == name &&
+           OneOf(name, {"p", "li", "dt", "dd", "td", "th", "tr", "thead", "tbody", "tfoot", "option", "optgroup", "head"});
 }
 
 bool OpenElements::MayOmitEnd(std::string_view name, const NextTag& next) const

@@ -26,6 +26,9 @@ public:
     void End(std::string_view name);
     // Whether the end tag `name`, followed at once by `next`, may go.
     bool MayOmitEnd(std::string_view name, const NextTag& next) const;
+    // False when MayOmitEnd(name, next) is false whatever follows: most end
+    // tags are told apart without reading the next tag.
+    bool MayOmitSomeEnd(std::string_view name) const;
     // Whether the start tag `name` (head or body, written without
     // attributes), followed at once by `next`, may go; before Start(name).
     bool MayOmitStart(std::string_view name, const NextTag& next) const;

@@ -2,6 +2,7 @@
 
 #include "optimizer/AsciiText.h"
 #include "optimizer/CharacterReferences.h"
+#include "optimizer/NameSets.h"
 
 #include <algorithm>
 #include <array>
@@ -29,10 +30,8 @@ constexpr std::array<std::string_view, 26> kBooleans{
 
 bool IsBoolean(std::string_view lowerName)
 {
-    if (lowerName.size() < 4 || lowerName.size() > 15) return false;
-    for (const std::string_view name : kBooleans)
-        if (name == lowerName) return true;
-    return false;
+    static constexpr NameSet kBooleanSet(kBooleans);
+    return kBooleanSet.Contains(lowerName);
 }
 
 // The JavaScript MIME type essence matches (MIME Sniffing 4.6): a script
@@ -53,26 +52,40 @@ bool IsJavaScriptType(std::string_view type)
 
 // The unquoted attribute value syntax (13.1.2.3): not empty, and none of
 // whitespace, quotes, '=', '<', '>' or '`'.
+constexpr std::array<bool, 256> kNeedsQuotes = [] {
+    std::array<bool, 256> needs{};
+    for (const char c : {' ', '\t', '\n', '\r', '\f', '"', '\'', '=', '<', '>', '`'})
+        needs[static_cast<unsigned char>(c)] = true;
+    return needs;
+}();
+
 bool FitsUnquoted(std::string_view value)
 {
     if (value.empty()) return false;
     for (const char c : value)
-        if (IsAsciiWhitespace(c) || c == '"' || c == '\'' || c == '=' || c == '<' || c == '>' || c == '`')
-            return false;
+        if (kNeedsQuotes[static_cast<unsigned char>(c)]) return false;
     return true;
 }
 
-std::string CollapsedClass(std::string_view value)
+// Runs of whitespace made one space, none at the ends, in place.
+void CollapseClass(std::string& value)
 {
-    std::string collapsed;
+    std::size_t kept = 0;
     for (const char c : StripAsciiWhitespace(value)) {
         if (IsAsciiWhitespace(c)) {
-            if (collapsed.back() != ' ') collapsed += ' ';
+            if (value[kept - 1] != ' ') value[kept++] = ' ';
         } else {
-            collapsed += c;
+            value[kept++] = c;
         }
     }
-    return collapsed;
+    value.resize(kept);
+}
+
+void AppendLower(std::string& out, std::string_view text)
+{
+    const std::size_t from = out.size();
+    out.append(text);
+    for (std::size_t i = from; i < out.size(); ++i) out[i] = AsciiLower(out[i]);
 }
 
 // The tag's attributes as the tokenizer splits them, and where its name and
@@ -120,23 +133,113 @@ bool SplitTag(std::string_view tag, std::string_view& name, std::vector<Attribut
     }
 }
 
+// True when a class value is already one space between tokens, none at the ends.
+bool ClassIsCollapsed(std::string_view value)
+{
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (IsAsciiWhitespace(value[i]) &&
+            (value[i] != ' ' || i == 0 || i + 1 == value.size() || value[i + 1] == ' '))
+            return false;
+    }
+    return true;
+}
+
+// What a byte is to IsTightStartTag, looked up once per byte.
+enum TightByte : unsigned char {
+    kPlainByte = 0,
+    kNeedsQuotesByte = 1,  // whitespace, quotes, '=', '<', '>', '`': an unquoted value cannot hold it
+    kAmpersandByte = 2,    // a reference may start
+    kUpperByte = 4,        // a name would be lowered
+    kSlashByte = 8,
+    kOtherSpaceByte = 16,  // whitespace but ' '
+};
+
+constexpr std::array<unsigned char, 256> kTightBytes = [] {
+    std::array<unsigned char, 256> bytes{};
+    for (std::size_t c = 0; c < 256; ++c) bytes[c] = kNeedsQuotes[c] ? kNeedsQuotesByte : kPlainByte;
+    for (char c = 'A'; c <= 'Z'; ++c) bytes[static_cast<unsigned char>(c)] |= kUpperByte;
+    for (const char c : {'\t', '\n', '\r', '\f'}) bytes[static_cast<unsigned char>(c)] |= kOtherSpaceByte;
+    bytes['&'] |= kAmpersandByte;
+    bytes['/'] |= kSlashByte;
+    return bytes;
+}();
+
+unsigned TightByteOf(char c) { return kTightBytes[static_cast<unsigned char>(c)]; }
+
+// True when rewriting `tag` with every kind, outside svg and math, gives it
+// back as it is: the form RewriteStartTag writes, "<name a=1 b=\"x y\">",
+// checked in one pass. A run's second round meets mostly such tags. Any
+// doubt (script and style with their types, references, a '/', other
+// whitespace) answers false and leaves the tag to the rewrite.
+bool IsTightStartTag(std::string_view tag)
+{
+    const std::size_t n = tag.size();
+    if (n < 3 || tag[0] != '<' || tag[n - 1] != '>') return false;
+    std::size_t i = 1;
+    // The name: to a space or the '>', without upper case, whitespace, '/', quotes or '='.
+    for (; i < n && tag[i] != ' ' && tag[i] != '>'; ++i)
+        if (TightByteOf(tag[i]) & (kNeedsQuotesByte | kUpperByte | kSlashByte)) return false;
+    const std::string_view name = tag.substr(1, i - 1);
+    if (name.empty() || name == "script" || name == "style") return false;
+    std::string_view previous;
+    while (i < n && tag[i] == ' ') {
+        const std::size_t start = ++i;
+        for (; i < n && tag[i] != '=' && tag[i] != ' ' && tag[i] != '>'; ++i)
+            if (TightByteOf(tag[i]) & (kUpperByte | kOtherSpaceByte | kSlashByte)) return false;
+        const std::string_view attribute = tag.substr(start, i - start);
+        if (attribute.empty() || attribute < previous) return false;
+        previous = attribute;
+        if (i >= n || tag[i] != '=') continue;
+        std::string_view value;
+        unsigned seen = 0;
+        if (++i < n && (tag[i] == '"' || tag[i] == '\'')) {
+            const char quote = tag[i];
+            const std::size_t valueStart = ++i;
+            for (; i < n && tag[i] != quote; ++i) seen |= TightByteOf(tag[i]);
+            if (i >= n) return false;
+            value = tag.substr(valueStart, i - valueStart);
+            ++i;
+            if (!(seen & kNeedsQuotesByte)) return false;  // it would lose its quotes
+        } else {
+            const std::size_t valueStart = i;
+            for (; i < n && tag[i] != ' ' && tag[i] != '>'; ++i) seen |= TightByteOf(tag[i]);
+            if (seen & kNeedsQuotesByte) return false;
+            value = tag.substr(valueStart, i - valueStart);
+        }
+        if (value.empty() || (seen & kAmpersandByte)) return false;
+        if (attribute == "class" && !ClassIsCollapsed(value)) return false;
+        if (IsBoolean(attribute) && EqualsIgnoringCase(value, attribute)) return false;
+    }
+    return i + 1 == n;
+}
+
 } // namespace
 
 void AppendTightenedStartTag(std::string& out, std::string_view tag, SavingKinds kinds, TagPlace place)
+{
+    if (kinds == SavingKinds::All() && !place.foreign && IsTightStartTag(tag)) {
+        out.append(tag);
+        return;
+    }
+    RewriteStartTag(out, tag, kinds, place);
+}
+
+void RewriteStartTag(std::string& out, std::string_view tag, SavingKinds kinds, TagPlace place)
 {
     // "<p>" and the like: nothing to write shorter but the name's case.
     if (tag.size() >= 3 && tag.back() == '>' &&
         std::none_of(tag.begin() + 1, tag.end() - 1,
                      [](char c) { return IsAsciiWhitespace(c) || c == '/' || c == '"' || c == '\'' || c == '='; })) {
-        if (!kinds.names) {
+        if (!kinds.names)
             out.append(tag);
-        } else {
-            for (const char c : tag) out += AsciiLower(c);
-        }
+        else
+            AppendLower(out, tag);
         return;
     }
     std::string_view name, closing;
-    thread_local std::vector<Attribute> attributes;
+    // Taken once: each use of a thread_local itself asks whether it is made.
+    thread_local std::vector<Attribute> threadAttributes;
+    std::vector<Attribute>& attributes = threadAttributes;
     attributes.clear();
     if (tag.size() < 2 || tag.back() != '>' || !SplitTag(tag, name, attributes, closing)) {
         out.append(tag);
@@ -156,18 +259,21 @@ void AppendTightenedStartTag(std::string& out, std::string_view tag, SavingKinds
         std::size_t lowerBegin = 0, textBegin = 0, textEnd = 0;
         bool unquotedValue = false;
     };
-    thread_local std::vector<Written> written;
-    thread_local std::string buffer, value;
+    thread_local std::vector<Written> threadWritten;
+    thread_local std::string threadBuffer, threadValue;
+    std::vector<Written>& written = threadWritten;
+    std::string& buffer = threadBuffer;
+    std::string& value = threadValue;
     written.clear();
     buffer.clear();
-    const auto lowerOf = [](const Written& w) {
+    const auto lowerOf = [&buffer](const Written& w) {
         return std::string_view(buffer).substr(w.lowerBegin, w.textBegin - w.lowerBegin);
     };
     for (const Attribute& a : attributes) {
         Written w;
         w.separator = a.separator;
         w.lowerBegin = buffer.size();
-        for (const char c : a.name) buffer += AsciiLower(c);
+        AppendLower(buffer, a.name);
         w.textBegin = buffer.size();
         const std::string_view lowerName = std::string_view(buffer).substr(w.lowerBegin);
         // A type a browser reads as no type at all (4.12.1.1 script, 4.2.6 style).
@@ -182,7 +288,7 @@ void AppendTightenedStartTag(std::string& out, std::string_view tag, SavingKinds
         // The tokenizer lowers names (13.2.5.8, 13.2.5.33); foreign ones are
         // given their case back from the lowered name (13.2.6.5).
         if (kinds.names)
-            for (const char c : a.name) buffer += AsciiLower(c);
+            buffer.append(buffer, w.lowerBegin, w.textBegin - w.lowerBegin);
         else
             buffer.append(a.name);
         if (a.hasValue) {
@@ -192,7 +298,7 @@ void AppendTightenedStartTag(std::string& out, std::string_view tag, SavingKinds
             else
                 value.assign(a.value);
             // class is a set of space-separated tokens (2.3.7, 3.2.6).
-            if (kinds.classes && !place.foreign && isClass) value = CollapsedClass(value);
+            if (kinds.classes && !place.foreign && isClass) CollapseClass(value);
             // An empty value is the empty attribute syntax (13.1.2.3); a
             // boolean attribute is true by being there (2.3.2).
             const std::string_view lower = std::string_view(buffer).substr(w.lowerBegin, w.textBegin - w.lowerBegin);
@@ -222,8 +328,14 @@ void AppendTightenedStartTag(std::string& out, std::string_view tag, SavingKinds
         return w.separator.find('/') != std::string_view::npos;
     });
     if (kinds.order && !slashed && written.size() > 1) {
-        std::stable_sort(written.begin(), written.end(),
-                         [&](const Written& a, const Written& b) { return lowerOf(a) < lowerOf(b); });
+        // A stable insertion sort: tags have a few attributes, and a
+        // library stable sort would ask for a buffer on every tag.
+        for (std::size_t i = 1; i < written.size(); ++i) {
+            const Written w = written[i];
+            std::size_t at = i;
+            for (; at > 0 && lowerOf(w) < lowerOf(written[at - 1]); --at) written[at] = written[at - 1];
+            written[at] = w;
+        }
         for (Written& w : written) w.separator = " ";
     }
 
@@ -235,7 +347,7 @@ void AppendTightenedStartTag(std::string& out, std::string_view tag, SavingKinds
 
     out += '<';
     if (kinds.names)
-        for (const char c : name) out += AsciiLower(c);
+        AppendLower(out, name);
     else
         out.append(name);
     for (std::size_t k = 0; k < written.size(); ++k) {

@@ -20,4 +20,9 @@ struct TagPlace {
 // walk cannot read back whole is appended as it is.
 void AppendTightenedStartTag(std::string& out, std::string_view tag, SavingKinds kinds, TagPlace place);
 
+// The same, the tag always taken apart and written again; AppendTightenedStartTag
+// passes over a tag already in the written form (a second round meets
+// mostly those), and the tests hold the two against each other.
+void RewriteStartTag(std::string& out, std::string_view tag, SavingKinds kinds, TagPlace place);
+
 } // namespace sveltra

@@ -3,46 +3,90 @@
 #include "optimizer/AsciiText.h"
 #include "optimizer/CharacterReferences.h"
 #include "optimizer/HtmlTokenizer.h"
+#include "optimizer/InlineSpacing.h"
 #include "optimizer/KeptRegions.h"
 #include "optimizer/OptionalEndTags.h"
 #include "optimizer/TagTightening.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <optional>
 #include <vector>
 
 namespace sveltra {
 namespace {
 
+// A tag's name in lower case, held in place when it is short (nearly every
+// name is), so the walk asks for no memory per tag.
+class LowerName {
+public:
+    explicit LowerName(std::string_view name)
+    {
+        if (name.size() > kInPlace) {
+            long_ = LowerTagName(name);
+            view_ = long_;
+            return;
+        }
+        for (std::size_t i = 0; i < name.size(); ++i) bytes_[i] = AsciiLower(name[i]);
+        view_ = std::string_view(bytes_.data(), name.size());
+    }
+    LowerName(const LowerName&) = delete;
+    LowerName& operator=(const LowerName&) = delete;
+    std::string_view view() const { return view_; }
+
+private:
+    static constexpr std::size_t kInPlace = 32;
+    std::array<char, kInPlace> bytes_;
+    std::string long_;
+    std::string_view view_;
+};
+
+// The elements whose end tags a page may omit somewhere (13.1.2.4).
+bool HasOptionalEnd(std::string_view name)
+{
+    static constexpr std::string_view kNames[] = {"html", "head", "body", "p", "li", "dt", "dd", "option", "optgroup",
+                                                  "rt", "rp", "tr", "td", "th", "tbody", "thead", "tfoot",
+                                                  "colgroup", "caption"};
+    return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
 class Walk {
 public:
-    Walk(std::string_view page, SavingKinds kinds, KeepSet keep)
-        : page_(page), kinds_(kinds), keep_(keep), utf8_(kinds.references && DeclaresUtf8(page))
+    Walk(std::string_view page, SavingKinds kinds, KeepSet keep, const LinkedSheets* sheets)
+        : page_(page), kinds_(kinds), keep_(keep), sheets_(sheets), utf8_(kinds.references && DeclaresUtf8(page))
     {
         out_.reserve(page.size());
     }
 
     std::string Run()
     {
-        KeptRegionFinder regions(page_, keep_);
-        std::optional<KeptRegion> region = keep_.Empty() ? std::nullopt : regions.Next();
+        // The finder gives the tokens with the regions that start at them:
+        // the page is tokenized once.
+        KeptRegionFinder regions(page_, keep_, sheets_);
         HtmlTokenizer tokens(page_);
-        for (HtmlToken token = tokens.Next(); token.kind != HtmlToken::Kind::End; token = tokens.Next()) {
+        const auto next = [&]() -> std::optional<KeptRegionFinder::Step> {
+            if (!keep_.Empty()) return regions.NextStep();
+            const HtmlToken token = tokens.Next();
+            if (token.kind == HtmlToken::Kind::End) return std::nullopt;
+            return KeptRegionFinder::Step{token, std::nullopt};
+        };
+        while (const std::optional<KeptRegionFinder::Step> step = next()) {
+            const HtmlToken& token = step->token;
             if (token.begin < at_) continue;  // inside a region already written
-            while (region && region->end <= token.begin) region = regions.Next();
             Text(token.begin);
-            if (region && region->begin <= token.begin) {
-                const KeptRegion kept = region.value();
-                region = regions.Next();
-                Region(token, kept);
+            if (step->region) {
+                Region(token, *step->region);
                 continue;
             }
             Token(token);
         }
         // After the html (or body) end tag whitespace is put at the end of
         // the body, where nothing draws it (13.2.6.4.19, 13.2.6.4.22).
+        const std::size_t tailFrom = at_;
         if (kinds_.edges && lastWasPageEnd_ && at_ >= keptUntil_ && StripAsciiWhitespace(page_.substr(at_)).empty())
             at_ = page_.size();
+        const bool tailDropped = at_ != tailFrom;
         Text(page_.size());
         // An end tag that went makes the one before it the last: </html>
         // and </body> with nothing after them may go too, as at the end of
@@ -54,7 +98,9 @@ public:
             if (name != "html" && name != "body") break;
             out_.resize(from);
             lastEnds_.pop_back();
+            tailDropped_ = true;
         }
+        if (tailDropped || tailDropped_) NoteRemoval(page_.size());
         return std::move(out_);
     }
 
@@ -98,11 +144,30 @@ private:
             beforeHead_ = false;
         switch (token.kind) {
         case HtmlToken::Kind::StartTag: {
-            const std::string name = LowerTagName(token.nameText);
+            const LowerName lower(token.nameText);
+            const std::string_view name = lower.view();
             const bool bare = bytes.size() == name.size() + 2;  // "<head>", "<body>": no attributes
-            const bool omit = kinds_.startTags && bare && token.begin >= keptUntil_ &&
+            NotePageTag(name, false);
+            // A '<' in a tag's attributes is read anew once they are rewritten.
+            if (bytes.find('<', 1) != std::string_view::npos) mayChangeMore_ = true;
+            const bool omit = kinds_.startTags && bare && token.begin >= keptUntil_ && (name == "head" || name == "body") &&
                               open_.MayOmitStart(name, Next(token.end));
-            if (!omit) StartTag(bytes, name == "svg" || name == "math");
+            if (omit) {
+                NoteRemoval(token.end);
+                // The end tag before it was kept for it: with it gone, that
+                // one may go too.
+                const std::size_t lastTag = out_.rfind("</");
+                if (lastTag != std::string::npos && out_.rfind('<') == lastTag && out_.back() == '>' &&
+                    HasOptionalEnd(LowerTagName(std::string_view(out_).substr(lastTag + 2, out_.size() - lastTag - 3))))
+                    mayChangeMore_ = true;
+            } else {
+                const std::size_t tagAt = out_.size();
+                StartTag(bytes, name == "svg" || name == "math");
+                // Written bare (or bare only now), it stays for what stood
+                // around it; a pass over the result may find it can go.
+                if (kinds_.startTags && (name == "head" || name == "body") && out_.size() - tagAt == name.size() + 2)
+                    mayChangeMore_ = true;
+            }
             const std::size_t nameEnd = 1 + token.nameText.size();
             const bool selfClosing = bytes.size() >= 2 && bytes[bytes.size() - 2] == '/' && nameEnd < bytes.size();
             open_.Start(name, selfClosing);
@@ -113,11 +178,16 @@ private:
             out_.append(page_.substr(token.innerBegin, token.end - token.innerBegin));
             break;
         case HtmlToken::Kind::EndTag: {
-            const std::string name = LowerTagName(token.nameText);
-            const bool mayOmit = kinds_.endTags && token.begin >= keptUntil_ && open_.MayOmitEnd(name, Next(token.end));
+            const LowerName lower(token.nameText);
+            const std::string_view name = lower.view();
+            NotePageTag(name, true);
+            const bool mayOmit = kinds_.endTags && token.begin >= keptUntil_ && open_.MayOmitSomeEnd(name) &&
+                                 open_.MayOmitEnd(name, Next(token.end));
             if (!mayOmit) {
                 EndTag(bytes, token.nameText);
                 if (name == "html" || name == "body") lastEnds_.push_back(out_.size());
+            } else {
+                NoteRemoval(token.end);
             }
             open_.End(name);
             break;
@@ -126,6 +196,41 @@ private:
             out_.append(bytes);
         }
         at_ = token.end;
+    }
+
+public:
+    // Whether a pass over the result could take more (NoteRemoval).
+    bool MayChangeMore() const { return mayChangeMore_; }
+
+private:
+    // A tag left out, the page going on at `after` (a tag, or whitespace
+    // and a tag, or the end: nothing else lets one go): another pass could
+    // take more only where whitespace now stands beside other text, where a
+    // '<' meets the next tag, or where the result begins.
+    void NoteRemoval(std::size_t after)
+    {
+        if (mayChangeMore_) return;
+        if (out_.empty()) {
+            mayChangeMore_ = true;
+            return;
+        }
+        const char before = out_.back();
+        const std::size_t rest = page_.find_first_not_of(" \t\n\r\f", after);
+        const bool tagOrEnd = rest == std::string_view::npos || (rest == after && page_[after] == '<');
+        mayChangeMore_ = IsAsciiWhitespace(before) || before == '<' || !tagOrEnd;
+    }
+
+    // A second html, head or body tag of a kind: what may go around it
+    // depends on what went around the first, so another pass could differ.
+    void NotePageTag(std::string_view name, bool end)
+    {
+        static constexpr std::string_view kNames[] = {"html", "head", "body"};
+        for (std::size_t i = 0; i < 3; ++i) {
+            if (name != kNames[i]) continue;
+            bool& seen = end ? endSeen_[i] : startSeen_[i];
+            if (seen) mayChangeMore_ = true;
+            seen = true;
+        }
     }
 
     // The tag at `at`; the end of the text when only whitespace follows.
@@ -179,10 +284,12 @@ private:
             // (13.2.6.4.1 to 13.2.6.4.3).
             const bool blank = StripAsciiWhitespace(text).empty();
             sawText_ = sawText_ || !blank;
-            if (kinds_.edges && blank && beforeHead_ && !sawText_)
-                ;
+            if (kinds_.edges && blank && beforeHead_ && !sawText_) {
+                // Whitespace kept before it (in a region) meets what follows.
+                if (!out_.empty() && IsAsciiWhitespace(out_.back())) mayChangeMore_ = true;
+            }
             else if (kinds_.references && !open_.InForeignContent())
-                AppendShortenedReferences(out_, text, ReferencePlace::Text, utf8_);
+                AppendReferencesNoted(text, markup);
             else
                 out_.append(text);
             at_ = markup;
@@ -193,6 +300,41 @@ private:
                 at_ = close;
             }
         }
+    }
+
+    // Text that references made shorter is read anew by the join's spacing:
+    // a '<' or '>' written for one is a byte of "> <" to the plain join, and
+    // a single byte between two tags is judged apart (InlineSpacing.h), which
+    // an end tag of an element that is drawn after it (`next`), or one of an
+    // inline element that is drawn before it, makes the same again.
+    void AppendReferencesNoted(std::string_view text, std::size_t next)
+    {
+        const std::size_t from = out_.size();
+        const bool afterDrawnEnd = EndsWithDrawnInlineEndTag();
+        AppendShortenedReferences(out_, text, ReferencePlace::Text, utf8_);
+        const std::size_t wrote = out_.size() - from;
+        if (mayChangeMore_ || wrote == text.size()) return;
+        bool endTagNext = page_.substr(next, 2) == "</";
+        if (endTagNext) {
+            std::size_t nameEnd = next + 2;
+            while (nameEnd < page_.size() && page_[nameEnd] != '>' && !IsAsciiWhitespace(page_[nameEnd]) && page_[nameEnd] != '/') ++nameEnd;
+            endTagNext = !IsDrawnAsNothing(page_.substr(next + 2, nameEnd - next - 2));
+        }
+        mayChangeMore_ = (wrote == 1 && !endTagNext && !afterDrawnEnd) ||
+                         (!keep_.Has(KeptKind::Spacing) && out_.find_first_of("<>", from) != std::string::npos);
+    }
+
+    // The result so far ends with the end tag of an inline element that is
+    // drawn: the spacing's judgement starts anew after it.
+    bool EndsWithDrawnInlineEndTag() const
+    {
+        const std::size_t lastTag = out_.rfind('<');
+        if (lastTag == std::string::npos || out_.empty() || out_.back() != '>' || lastTag + 2 >= out_.size() ||
+            out_[lastTag + 1] != '/')
+            return false;
+        std::string_view name = std::string_view(out_).substr(lastTag + 2, out_.size() - lastTag - 3);
+        name = name.substr(0, std::min(name.size(), name.find_first_of(" \t\n\r\f/")));
+        return IsInlineElement(name) && !IsDrawnAsNothing(name);
     }
 
     // A doctype, processing instruction or bogus comment, as it is; but the
@@ -215,6 +357,7 @@ private:
     std::string_view page_;
     SavingKinds kinds_;
     KeepSet keep_;
+    const LinkedSheets* sheets_;
     bool utf8_;
     std::string out_;
     std::size_t at_ = 0;
@@ -223,16 +366,23 @@ private:
     bool lastWasPageEnd_ = false;  // the last token was </html> or </body>
     std::vector<std::size_t> lastEnds_;  // where each </html> and </body> written ends
     std::size_t keptUntil_ = 0;  // the end of the whitespace-kept element the walk is in
+    bool tailDropped_ = false;   // </html> or </body> went from the end
+    bool mayChangeMore_ = false;
+    std::array<bool, 3> startSeen_{}, endSeen_{};  // html, head, body
     OpenElements open_;
 };
 
 } // namespace
 
-std::string Tighten(std::string_view page, SavingKinds kinds, KeepSet keep)
+std::string Tighten(std::string_view page, SavingKinds kinds, KeepSet keep, const LinkedSheets* sheets,
+                    bool* mayChangeMore)
 {
+    if (mayChangeMore != nullptr) *mayChangeMore = true;
     if (!kinds.Any()) return std::string(page);
-    std::string result = Walk(page, kinds, keep).Run();
+    Walk walk(page, kinds, keep, sheets);
+    std::string result = walk.Run();
     if (result.size() > page.size()) return std::string(page);
+    if (mayChangeMore != nullptr) *mayChangeMore = walk.MayChangeMore();
     return result;
 }
 

@@ -5,6 +5,7 @@
 // attributes of its opening start tag, which hold none of what it keeps.
 
 #include "optimizer/KeepSet.h"
+#include "optimizer/LinkedSheets.h"
 #include "optimizer/SavingKinds.h"
 
 #include <string>
@@ -15,7 +16,11 @@ namespace sveltra {
 // `page` with the kinds of `kinds` applied outside the regions of `keep`.
 // Never longer than `page`. Comments, doctypes, raw text (script, style,
 // title, textarea ...) and everything inside svg or math are left as they
-// are, but for the start tags. Linear in the page's size.
-std::string Tighten(std::string_view page, SavingKinds kinds, KeepSet keep);
+// are, but for the start tags. Linear in the page's size. `sheets`: the
+// page's linked style sheets, when they are known (KeptRegions.h).
+// `mayChangeMore`, when given, is cleared when Tighten over the result would
+// change nothing more and left nothing new for the actions; else it is set.
+std::string Tighten(std::string_view page, SavingKinds kinds, KeepSet keep, const LinkedSheets* sheets = nullptr,
+                    bool* mayChangeMore = nullptr);
 
 } // namespace sveltra

@@ -2,6 +2,7 @@
 
 #include "optimizer/AsciiText.h"
 #include "optimizer/ByteBlocks.h"
+#include "optimizer/NameSets.h"
 #include "optimizer/TagAttributes.h"
 
 #include <algorithm>
@@ -134,10 +135,8 @@ bool HasStyleWord(std::string_view tag)
 
 bool IsVoidElement(std::string_view name)
 {
-    std::array<char, 8> lower{};
-    if (name.size() > lower.size()) return false;
-    for (std::size_t i = 0; i < name.size(); ++i) lower[i] = AsciiLower(name[i]);
-    return std::binary_search(kVoidElements.begin(), kVoidElements.end(), std::string_view(lower.data(), name.size()));
+    static constexpr NameSet kVoidSet(kVoidElements);
+    return kVoidSet.Contains(name);
 }
 
 bool DeclaresKeptWhiteSpace(std::string_view declarations)
@@ -179,7 +178,12 @@ WhiteSpaceAttributes ReadWhiteSpaceAttributes(std::string_view tag)
     return found;
 }
 
-void KeptWhiteSpace::AddStyleSheet(std::string_view sheet)
+namespace {
+
+// Calls `visit(selector)` for each selector of a rule of `sheet` that keeps
+// whitespace.
+template <typename Visit>
+void ForEachKeptSelector(std::string_view sheet, Visit visit)
 {
     const std::string css = WithoutComments(sheet);
     std::size_t at = 0;
@@ -200,9 +204,58 @@ void KeptWhiteSpace::AddStyleSheet(std::string_view sheet)
         const std::size_t inside = end - stop - 1 - (css[end - 1] == '}' && end - 1 > stop ? 1 : 0);
         const std::string_view declarations = std::string_view(css).substr(stop + 1, inside);
         if (DeclaresKeptWhiteSpace(declarations))
-            for (const std::string_view selector : SplitTopLevel(prelude, ',')) AddSelector(StripAsciiWhitespace(selector));
+            for (const std::string_view selector : SplitTopLevel(prelude, ',')) visit(StripAsciiWhitespace(selector));
         at = end;
     }
+}
+
+} // namespace
+
+std::vector<std::string> KeptWhiteSpaceSelectors(std::string_view css)
+{
+    std::vector<std::string> selectors;
+    ForEachKeptSelector(css, [&](std::string_view selector) { selectors.emplace_back(selector); });
+    return selectors;
+}
+
+std::vector<std::string> ImportAddresses(std::string_view sheet)
+{
+    std::vector<std::string> addresses;
+    const std::string css = WithoutComments(sheet);
+    // Statements and blocks at the top level; an @import is a statement.
+    for (std::size_t at = 0; at < css.size();) {
+        while (at < css.size() && IsAsciiWhitespace(css[at])) ++at;
+        const std::size_t stop = css.find_first_of("{;", at);
+        const std::size_t end = stop == std::string::npos ? css.size() : css[stop] == '{' ? BlockEnd(css, stop) : stop + 1;
+        std::string_view rule = std::string_view(css).substr(at, (stop == std::string::npos ? css.size() : stop) - at);
+        if (rule.size() > 7 && EqualsIgnoringCase(rule.substr(0, 7), "@import") && css[stop] == ';') {
+            rule = StripAsciiWhitespace(rule.substr(7));
+            if (rule.size() > 4 && EqualsIgnoringCase(rule.substr(0, 4), "url(")) {
+                const std::size_t close = rule.find(')');
+                if (close != std::string_view::npos) rule = StripAsciiWhitespace(rule.substr(4, close - 4));
+            }
+            if (!rule.empty() && (rule.front() == '"' || rule.front() == '\'')) {
+                const std::size_t close = rule.find(rule.front(), 1);
+                if (close != std::string_view::npos) addresses.emplace_back(rule.substr(1, close - 1));
+            } else if (!rule.empty()) {
+                std::size_t wordEnd = 0;
+                while (wordEnd < rule.size() && !IsAsciiWhitespace(rule[wordEnd])) ++wordEnd;
+                addresses.emplace_back(rule.substr(0, wordEnd));
+            }
+        }
+        at = end;
+    }
+    return addresses;
+}
+
+void KeptWhiteSpace::AddStyleSheet(std::string_view sheet)
+{
+    ForEachKeptSelector(sheet, [this](std::string_view selector) { AddSelector(selector); });
+}
+
+void KeptWhiteSpace::AddSelectors(const std::vector<std::string>& selectors)
+{
+    for (const std::string& selector : selectors) AddSelector(selector);
 }
 
 void KeptWhiteSpace::AddSelector(std::string_view selector)
@@ -271,7 +324,17 @@ bool KeptWhiteSpace::Keeps(std::string_view name, std::string_view tag) const
     const WhiteSpaceAttributes attributes = ReadWhiteSpaceAttributes(tag);
     if (!attributes.style.empty() && DeclaresKeptWhiteSpace(attributes.style)) return true;
     if (noRules) return false;
-    const std::string lowerName = Lower(name);
+    // Names are short: lowered in place, as the rules hold them.
+    std::array<char, 32> lowered;
+    std::string longName;
+    std::string_view lowerName;
+    if (name.size() <= lowered.size()) {
+        for (std::size_t i = 0; i < name.size(); ++i) lowered[i] = AsciiLower(name[i]);
+        lowerName = std::string_view(lowered.data(), name.size());
+    } else {
+        longName = Lower(name);
+        lowerName = longName;
+    }
     auto anyMatches = [&](const std::vector<Selector>& selectors) {
         return std::any_of(selectors.begin(), selectors.end(), [&](const Selector& selector) {
             return Matches(selector, lowerName, attributes.classes, attributes.id);
@@ -282,7 +345,7 @@ bool KeptWhiteSpace::Keeps(std::string_view name, std::string_view tag) const
         if (found != byTag_.end() && anyMatches(found->second)) return true;
     }
     if (!attributes.id.empty() && !byId_.empty()) {
-        const auto found = byId_.find(std::string(attributes.id));
+        const auto found = byId_.find(attributes.id);
         if (found != byId_.end() && anyMatches(found->second)) return true;
     }
     if (!attributes.classes.empty() && !byClass_.empty()) {
@@ -292,7 +355,7 @@ bool KeptWhiteSpace::Keeps(std::string_view name, std::string_view tag) const
             std::size_t end = i;
             while (end < classes.size() && !IsAsciiWhitespace(classes[end])) ++end;
             if (end > i) {
-                const auto found = byClass_.find(std::string(classes.substr(i, end - i)));
+                const auto found = byClass_.find(classes.substr(i, end - i));
                 if (found != byClass_.end() && anyMatches(found->second)) return true;
             }
             i = end;

@@ -1,11 +1,13 @@
 #pragma once
 // Which elements of a page keep their whitespace as a <pre> does, because
 // the page's own styles set their "white-space" to pre, pre-wrap, pre-line
-// or break-spaces: in a style attribute, or in a rule of a <style> block that
-// selects them by tag, class or id. Linked style sheets and styles set by
-// scripts are not seen.
+// or break-spaces: in a style attribute, or in a rule of a <style> block or
+// of a linked style sheet that selects them by tag, class or id. Styles set
+// by scripts are not seen.
 
 #include <array>
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,6 +19,14 @@ namespace sveltra {
 // braces) set white-space, or white-space-collapse, to a value that keeps
 // spaces or line breaks.
 bool DeclaresKeptWhiteSpace(std::string_view declarations);
+
+// The selectors of the rules of `css` that keep whitespace, as AddStyleSheet
+// reads them, each as written.
+std::vector<std::string> KeptWhiteSpaceSelectors(std::string_view css);
+
+// The addresses of the sheet's @import rules, in order: `@import "a.css"`,
+// `@import url(a.css) print` (the media it names count as @media does).
+std::vector<std::string> ImportAddresses(std::string_view css);
 
 // The attributes of a start tag that decide its whitespace; values as
 // written, quotes removed. The first of each name counts, as in a browser.
@@ -34,6 +44,8 @@ public:
     // too. Compounds of attribute selectors or pseudo-classes alone (no tag,
     // class, id or "*") are passed over, as are ::before and ::after.
     void AddStyleSheet(std::string_view css);
+    // Rules read before: KeptWhiteSpaceSelectors of a sheet.
+    void AddSelectors(const std::vector<std::string>& selectors);
 
     // True when the element whose start tag is `tag` and whose name is
     // `name` is set to keep its whitespace by its style attribute or by a
@@ -50,8 +62,14 @@ private:
     bool Matches(const Selector& selector, std::string_view lowerName, std::string_view classes,
                  std::string_view id) const;
 
+    // Looked up by a piece of the tag in place, without a key string per lookup.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    using SelectorsByName = std::unordered_map<std::string, std::vector<Selector>, NameHash, std::equal_to<>>;
     // Each selector filed under its id, else its first class, else its tag.
-    std::unordered_map<std::string, std::vector<Selector>> byId_, byClass_, byTag_;
+    SelectorsByName byId_, byClass_, byTag_;
     bool anyElement_ = false;  // "*" or a compound of "*" and pseudo-classes
 };
 

@@ -3,6 +3,9 @@
 #include "SveltraVersion.h"
 #include "TempTree.h"
 #include "TestSupport.h"
+#include "optimizer/ActionFlags.h"
+#include "optimizer/LineList.h"
+#include "optimizer/OptimizeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +19,7 @@
 #include <functional>
 #include <iostream>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,7 +43,8 @@ using test::TempTree;
 
 const std::string kUsage = "Usage: sveltra-cli [--best] [--actions LIST] [--keep LIST] [--savings LIST]\n"
                            "                   [--line-ends auto|lf|crlf] [--mask MASK] [-r] [-o DIR]\n"
-                           "                   [--check] [--quiet] [--verbose] PATH...\n";
+                           "                   [--site-root DIR] [--stdin-name PATH] [--check] [--quiet]\n"
+                           "                   [--verbose] PATH...\n";
 
 struct Outcome {
     int status = -1; // exit status; -1 when the program died of a signal
@@ -121,6 +126,8 @@ TEST(CliProgram, UsageErrorsExitWithTwoAndTheSynopsis)
         {{"--keep", "pre,pres", "x.htm"},
          "sveltra-cli: unknown region 'pres' in --keep (known: pre, textarea, script, style, conditional, ssi, "
          "noindex, spacing, all, none)\n"},
+        {{"--site-root", "a", "--site-root=b", "x.htm"}, "sveltra-cli: option --site-root given twice\n"},
+        {{"--stdin-name=", "-"}, "sveltra-cli: option --stdin-name needs a path\n"},
     };
     for (const auto& c : cases) {
         const Outcome r = RunCli(c.args);
@@ -193,6 +200,64 @@ TEST(CliProgram, KeepLeavesRegionsAloneInFilesAndOnStandardInput)
     r = RunCli({"--keep", "none", "--actions", "trim,spaces,comments,empty,join", t.path("b.htm")});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(t.read("b.htm"), "<p> a </p><pre> b </pre><script>x = 1 // c y()</script>\n");
+}
+
+// A page built of the pieces where a second pass would take more than the
+// first: comments that empty lines or leave spaces behind, and line ends.
+std::string RandomCommentPage(std::mt19937& rng)
+{
+    static const std::vector<std::string> pieces = {
+        "<!--", "-->", "<!-->", "<!---->", "<!-- c -->", " ", "  ", "\t", "\n", "\r\n", "\r", "a", "b ",
+        "<p>", "</p>", "<pre>", "</pre>", ">", "<", "-", "!",
+    };
+    std::uniform_int_distribution<std::size_t> count(0, 30), pick(0, pieces.size() - 1);
+    std::string page;
+    for (std::size_t n = count(rng); n > 0; --n) page += pieces[pick(rng)];
+    return page;
+}
+
+// Nothing kept and no savings are the window's rules: the command line then
+// gives the bytes of the window's one pass (OptimizeFile on the file), even
+// where a second pass would take more.
+TEST(CliProgram, KeepNoneGivesTheWindowsOnePass)
+{
+    std::vector<std::string> pages = {
+        "<!-- one\ntwo -->   text", "<!--> p", "a\n<!--x-->  <!--y-->\n b", "<!-- a -->\t<!-- b -->\n\nc",
+    };
+    std::mt19937 rng(2026);
+    while (pages.size() < 300) pages.push_back(RandomCommentPage(rng));
+    TempTree t;
+    for (const char* folder : {"pages", "window", "again"}) t.folder(folder);
+    for (std::size_t i = 0; i < pages.size(); ++i) t.write("pages/" + std::to_string(i) + ".htm", pages[i]);
+
+    const struct {
+        std::string words;
+        ActionFlags flags;
+    } actionSets[] = {
+        {"trim,spaces,comments,empty", ActionFlags()},
+        {"trim,spaces,comments,empty,join", ActionFlags::all()},
+        {"comments,join", ActionFlags{false, false, true, false, true}},
+        {"spaces,comments", ActionFlags{false, true, true, false, false}},
+    };
+    bool twoPassesDiffer = false;
+    for (const auto& set : actionSets) {
+        const Outcome r = RunCli({"--keep", "none", "--line-ends", "crlf", "--actions", set.words, "--mask", "*",
+                                  "-o", t.path("out-" + set.words), t.path("pages")});
+        ASSERT_EQ(r.status, 0) << set.words << r.err;
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            const std::string name = std::to_string(i) + ".htm";
+            t.write("window/" + name, pages[i]);
+            LineList workList;
+            OptimizeFile(workList, t.path("window/" + name), set.flags);
+            const std::string window = t.read("window/" + name);
+            ASSERT_EQ(t.read("out-" + set.words + "/" + name), window) << set.words << ": " << pages[i];
+            t.write("again/" + name, window);
+            OptimizeFile(workList, t.path("again/" + name), set.flags);
+            twoPassesDiffer = twoPassesDiffer || t.read("again/" + name) != window;
+        }
+    }
+    // The pages hold cases where rounds would have given other bytes.
+    EXPECT_TRUE(twoPassesDiffer);
 }
 
 TEST(CliProgram, BestIsSmallestAndASecondRunChangesNothing)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -161,8 +162,109 @@ TEST_P(KeptRegionTable, FindsTheMarkedRegions)
     EXPECT_EQ(found, expected) << "found: " << shown;
 }
 
+// Stepping gives every token the tokenizer gives, in order, and at each the
+// region Next() would give there: the walks that take both tokenize once.
+TEST_P(KeptRegionTable, StepsAreTheTokensWithTheirRegions)
+{
+    const auto& [page, expected] = Unmark(GetParam().marked);
+    KeptRegionFinder finder(page, GetParam().keep);
+    HtmlTokenizer tokens(page);
+    std::vector<KeptRegion> regions;
+    for (auto step = finder.NextStep(); step; step = finder.NextStep()) {
+        const HtmlToken token = tokens.Next();
+        ASSERT_NE(token.kind, HtmlToken::Kind::End);
+        EXPECT_EQ(step->token.begin, token.begin);
+        EXPECT_EQ(step->token.end, token.end);
+        EXPECT_EQ(step->token.kind, token.kind);
+        if (step->region) {
+            EXPECT_EQ(step->region->begin, token.begin);
+            regions.push_back(*step->region);
+        }
+    }
+    EXPECT_EQ(tokens.Next().kind, HtmlToken::Kind::End);
+    EXPECT_EQ(regions, expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Pages, KeptRegionTable, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Sheets by address, each with the selectors of its rules that keep
+// whitespace; every address asked for is remembered.
+class FakeSheets : public LinkedSheets {
+public:
+    std::shared_ptr<const SheetSelectors> Selectors(std::string_view address) const override
+    {
+        asked.emplace_back(address);
+        if (address == "pre.css") return std::make_shared<SheetSelectors>(SheetSelectors{".w", "code"});
+        if (address == "imported.css") return std::make_shared<SheetSelectors>(SheetSelectors{"#out"});
+        return nullptr;
+    }
+    mutable std::vector<std::string> asked;
+};
+
+struct SheetCase {
+    const char* name;
+    const char* marked;  // the page, each expected region between « and »
+    const char* asked;   // the addresses asked for, each followed by ';'
+};
+
+const SheetCase kSheetCases[] = {
+    {"LinkedRulesCountFromTheLinkOn",
+     "<div class=w>a</div><link rel=stylesheet href=pre.css>«<div class='x w'>a\n b</div>» «<code>c</code>»",
+     "pre.css;"},
+    {"RelIsAListOfWordsInAnyCase", "<link href=' pre.css ' REL=\"Icon StyleSheet\">«<code>c</code>»", "pre.css;"},
+    {"AlternateSheetIsNotApplied", "<link rel='alternate stylesheet' href=pre.css><code>c</code>", ""},
+    {"OtherRelOrNoHrefAsksNothing", "<link rel=icon href=pre.css><link rel=stylesheet><code>c</code>", ""},
+    {"UnreadSheetCountsAsAbsent", "<link rel=stylesheet href=missing.css><code>c</code>", "missing.css;"},
+    {"LinkInCommentOrScriptIsNoLink",
+     "<!-- <link rel=stylesheet href=pre.css> --><script>'<link rel=stylesheet href=pre.css>'</script><code>c</code>", ""},
+    {"ImportInAStyleBlockComesBeforeItsRules",
+     "«<style>@import url(\"imported.css\") screen; p { color: red }</style>»«<p id=out>x</p>»", "imported.css;"},
+    {"LinkInsideAKeptElementCountsAfterIt",
+     "«<pre><link rel=stylesheet href=pre.css></pre>»«<code>c</code>»", "pre.css;"},
+};
+
+class LinkedSheetTable : public ::testing::TestWithParam<SheetCase> {};
+
+TEST_P(LinkedSheetTable, FindsTheMarkedRegions)
+{
+    const auto& [page, expected] = Unmark(GetParam().marked);
+    FakeSheets sheets;
+    const KeepSet keep = KeepSet().With(KeptKind::Pre).With(KeptKind::Style);
+    const std::vector<KeptRegion> found = FindKeptRegions(page, keep, &sheets);
+    std::string shown, asked;
+    for (const KeptRegion& r : found) shown += "«" + Notation(page.substr(r.begin, r.end - r.begin)) + "» ";
+    for (const std::string& address : sheets.asked) asked += address + ";";
+    EXPECT_EQ(found, expected) << "found: " << shown;
+    EXPECT_EQ(asked, GetParam().asked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, LinkedSheetTable, ::testing::ValuesIn(kSheetCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The addresses of @import rules, in order, whatever way they are written;
+// an @import inside a block or a comment, or one without its ';', is none.
+TEST(LinkedSheets, ImportAddressesAsTheSheetWritesThem)
+{
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"@import 'a.css';@import \"b.css\" print;", {"a.css", "b.css"}},
+        {"@IMPORT url( c.css ) screen and (min-width: 1px);\n@import url('d e.css');", {"c.css", "d e.css"}},
+        {"/* @import 'no.css'; */ @import url(x.css);", {"x.css"}},
+        {"@media print { @import 'inner.css'; } p { }", {}},
+        {"@import 'unended.css'", {}},
+    };
+    for (const auto& [css, addresses] : cases) EXPECT_EQ(ImportAddresses(css), addresses) << css;
+}
+
+// Without pre kept, no sheet is asked for: nothing would heed it.
+TEST(LinkedSheets, AskedOnlyWhenPreIsKept)
+{
+    FakeSheets sheets;
+    EXPECT_TRUE(FindKeptRegions("<link rel=stylesheet href=pre.css><code>c</code>", KeepSet().With(KeptKind::Script),
+                                &sheets)
+                    .empty());
+    EXPECT_TRUE(sheets.asked.empty());
+}
 
 } // namespace
 } // namespace test

@@ -5,6 +5,7 @@
 #include "optimizer/CharacterReferences.h"
 #include "optimizer/KeepSet.h"
 #include "optimizer/SettledOptimizer.h"
+#include "optimizer/TagTightening.h"
 #include "optimizer/Tightening.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +184,46 @@ TEST(Tighten, AttributesInNameOrderKeepTheFirstOfARepeatedName)
     });
 }
 
+// A tag already in the written form is passed over as it is: on random
+// tags, and on what the rewrite makes of them (the form a second round
+// meets), the result is the rewrite's, byte for byte.
+TEST(Tighten, TagsAlreadyWrittenShortAreWhatTheRewriteGives)
+{
+    const std::vector<std::string> names{"a", "A", "div", "p", "script", "style", "svg", "input", "td"};
+    const std::vector<std::string> attributes{"class", "CLASS", "href", "id", "hidden", "checked", "type",
+                                              "title", "data-x", "b", "=x", "a'b"};
+    const std::vector<std::string> values{"",     "x",      "x y", "x  y", " x", "a&amp;b", "a\"b",     "a'b",
+                                          "a=b", "hidden", "checked", "text/css", "CHECKED", "1/2", "<", "\tz"};
+    const std::vector<std::string> gaps{" ", " ", " ", "  ", "\t", "/", "", " / "};
+    const std::vector<std::string> closings{">", ">", " >", "/>", " />"};
+    std::mt19937 random(26);
+    const auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+    for (int n = 0; n < 20000; ++n) {
+        std::string tag = "<" + pick(names);
+        const unsigned count = random() % 4;
+        for (unsigned k = 0; k < count; ++k) {
+            tag += pick(gaps) + pick(attributes);
+            switch (random() % 4) {
+            case 0: break;
+            case 1: tag += "=" + pick(values); break;
+            case 2: tag += "=\"" + pick(values) + "\""; break;
+            default: tag += "='" + pick(values) + "'";
+            }
+        }
+        tag += pick(closings);
+        for (const TagPlace place : {TagPlace{false, false}, TagPlace{false, true}, TagPlace{true, false}}) {
+            std::string rewritten, written;
+            RewriteStartTag(rewritten, tag, SavingKinds::All(), place);
+            AppendTightenedStartTag(written, tag, SavingKinds::All(), place);
+            ASSERT_EQ(written, rewritten) << tag;
+            std::string again, writtenAgain;
+            RewriteStartTag(again, rewritten, SavingKinds::All(), place);
+            AppendTightenedStartTag(writtenAgain, rewritten, SavingKinds::All(), place);
+            ASSERT_EQ(writtenAgain, again) << rewritten;
+        }
+    }
+}
+
 TEST(Tighten, NamesInLowerCaseAndEndTagsWithoutSpaces)
 {
     ExpectCases(Only(&SavingKinds::names), {
@@ -260,6 +301,41 @@ TEST(Tighten, RandomPagesNeverGrowAndASecondRunChangesNothing)
                 ASSERT_EQ(OptimizeSettled(once, recipe), once) << page;
             }
         }
+    }
+}
+
+// Settling ends early when a round says another could change nothing; the
+// rounds it leaves out must be ones that would have changed nothing. Held
+// against running every round, on pages rich in what rounds take: comments
+// beside spaces, end tags that go, head and body tags written bare,
+// references that become one byte, a title's end in a comment.
+TEST(OptimizeSettled, EndsEarlyOnlyWhereAnotherRoundChangesNothing)
+{
+    const auto everyRound = [](std::string_view page, const Recipe& recipe) {
+        std::string result = OptimizeOnce(page, recipe);
+        for (int round = 1; round < 4; ++round) {
+            std::string again = OptimizeOnce(result, recipe);
+            if (again == result || again.size() >= result.size()) break;
+            result = std::move(again);
+        }
+        return result;
+    };
+    static const std::vector<std::string> extra = {
+        "<!-- x -->", " <!--y--> ", "<HEAD\n>", "<Body >", "</li> ", " </p>", "<li>", "<html>", "</body>\n",
+        "  ", "<", "<!", "-", "&amp", "<p style='white-space:pre'>", "<script>", "</script>", "&lt;", "&#x3c;",
+        "</a>", "<span>", "</style>", "<title>", "<!--</title>-->", "<body>", "<head>", "<b =\t<>", "\t",
+    };
+    std::mt19937 rng(1126);
+    std::uniform_int_distribution<std::size_t> pickExtra(0, extra.size() - 1);
+    const ActionFlags actions[] = {ActionFlags::all(), ActionFlags(), ActionFlags{true, true, true, false, true}};
+    const KeepSet keeps[] = {KeepSet::All(), KeepSet::Regions(), KeepSet()};
+    const SavingKinds savings[] = {SavingKinds::All(), SavingKinds(), SavingKinds{false, false, false, false, false, true}};
+    const LineEnds ends[] = {LineEnds::Auto, LineEnds::Lf, LineEnds::Crlf};
+    for (int i = 0; i < 20000; ++i) {
+        std::string page = RandomPage(rng);
+        for (int n = i % 8; n > 0; --n) page.insert(rng() % (page.size() + 1), extra[pickExtra(rng)]);
+        const Recipe recipe{actions[i % 3], keeps[(i / 3) % 3], ends[(i / 9) % 3], savings[(i / 27) % 3]};
+        ASSERT_EQ(OptimizeSettled(page, recipe), everyRound(page, recipe)) << i << ": " << page;
     }
 }
 
