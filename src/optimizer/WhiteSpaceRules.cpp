@@ -228,7 +228,8 @@ std::vector<std::string> ImportAddresses(std::string_view sheet)
         const std::size_t stop = css.find_first_of("{;", at);
         const std::size_t end = stop == std::string::npos ? css.size() : css[stop] == '{' ? BlockEnd(css, stop) : stop + 1;
         std::string_view rule = std::string_view(css).substr(at, (stop == std::string::npos ? css.size() : stop) - at);
-        if (rule.size() > 7 && EqualsIgnoringCase(rule.substr(0, 7), "@import") && css[stop] == ';') {
+        if (rule.size() > 7 && EqualsIgnoringCase(rule.substr(0, 7), "@import") && stop != std::string::npos &&
+            css[stop] == ';') {
             rule = StripAsciiWhitespace(rule.substr(7));
             if (rule.size() > 4 && EqualsIgnoringCase(rule.substr(0, 4), "url(")) {
                 const std::size_t close = rule.find(')');
