@@ -17,9 +17,6 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"SveltraTextView";
 constexpr UINT_PTR kCountTimer = 1;
-// The first slice of a count runs at once, so that a text of ordinary size
-// shows its figures without waiting; a larger one goes on between messages.
-constexpr auto kFirstSlice = std::chrono::milliseconds(60);
 constexpr auto kSlice = std::chrono::milliseconds(25);
 constexpr int kTopPadding = 1;
 constexpr int kWheelRows = 3;
@@ -182,7 +179,7 @@ void TextView::Count(bool wait)
         wrapMap_.startCounting(width);
     }
     const auto deadline = wait ? std::chrono::steady_clock::time_point::max()
-                               : std::chrono::steady_clock::now() + kFirstSlice;
+                               : std::chrono::steady_clock::now() + FirstCountSlice;
     if (wrapMap_.countUntil(deadline)) {
         wrapMap_.finishCounting();
         if (timer_) {

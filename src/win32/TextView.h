@@ -12,6 +12,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -54,6 +55,11 @@ public:
     // Whether the display lines at the present width are known; when they
     // are not, they are being counted and DisplayLinesCounted runs once they are.
     bool DisplayLinesKnown() const { return !wrap_ || MapValid(); }
+    // How long a count may run at once, before it goes on between messages:
+    // long enough that a text of ordinary size shows its figures without
+    // waiting. Zero sends every count to the messages (the tests use it so
+    // that a fast machine cannot finish in the first slice).
+    std::chrono::milliseconds FirstCountSlice{60};
     // The display lines at the present width, counted now if need be, and
     // the text of one of them, its line break not included.
     std::size_t DisplayLineCount();

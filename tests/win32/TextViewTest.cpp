@@ -203,6 +203,7 @@ TEST_F(TextViewTest, LargeTextIsCountedBetweenMessages)
     view_->SetText(text);
     int told = 0;
     view_->DisplayLinesCounted = [&told] { ++told; };
+    view_->FirstCountSlice = {};
     view_->SetWordWrap(true);
     ASSERT_FALSE(view_->DisplayLinesKnown()) << "a text this large is counted after the switch returns";
 
