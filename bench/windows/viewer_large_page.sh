@@ -15,21 +15,8 @@ page="${2:-}"
 [ -z "$page" ] || page="$(realpath "$page")"
 export WINEPREFIX="${WINEPREFIX:-$build/wine-prefix}" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
-if [ -z "${SVELTRA_BENCH_UNDER_XVFB:-}" ]; then
-  export SVELTRA_BENCH_UNDER_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" bash "$0" "$@"
-fi
-
-work="$(mktemp -d)"
-pid=""
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; fi
-  wineserver -k > /dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-wineserver -k > /dev/null 2>&1 || true
-wineserver -w > /dev/null 2>&1 || true
+WAIT_STEP=0.05
+source "$(dirname "$0")/../../tests/win32/wine_session.sh"
 
 mkdir -p "$work/pages"
 if [ -n "$page" ]; then
@@ -57,14 +44,6 @@ echo "page: $(stat -c %s "$work/pages/page.htm") bytes, $(wc -l < "$work/pages/p
 
 now() { date +%s.%N; }
 since() { echo "$(now) - $1" | bc; }
-wait_for() {
-  local seconds="$1"; shift
-  local deadline=$((SECONDS + seconds))
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.05
-  done
-}
 shown() { wine "$build/tests/win32/window_texts.exe" 'Просмотр файла - ' 2>/dev/null | tr -d '\r' | grep -q "$1"; }
 
 cd "$work/pages"

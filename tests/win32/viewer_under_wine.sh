@@ -16,36 +16,12 @@ output="$(mkdir -p "$2" && realpath "$2")"
 exe="$build/src/win32/sveltra.exe"
 texts="$build/tests/win32/window_texts.exe"
 
-if [ -z "${SVELTRA_VIEWER_TEST_UNDER_XVFB:-}" ]; then
-  export SVELTRA_VIEWER_TEST_UNDER_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" bash "$0" "$@"
-fi
+source "$(dirname "$0")/wine_session.sh"
 
 fail() { echo "viewer test: $*" >&2; exit 1; }
 
-work="$(mktemp -d)"
-pid=""
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; fi
-  wineserver -k > /dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-# Wine's desktop draws on the display it was started with.
-wineserver -k > /dev/null 2>&1 || true
-wineserver -w > /dev/null 2>&1 || true
-
 wine "$build/tests/win32/sveltra_win32_text_view_tests.exe" > "$work/view-tests.log" 2>&1 \
   || fail "the text view's tests failed: $(grep -E 'FAILED|Failure|Expected|Which|actual' "$work/view-tests.log" | head -n 20)"
-
-wait_for() {
-  local seconds="$1"; shift
-  local deadline=$((SECONDS + seconds))
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.2
-  done
-}
 
 # The pages, in the list's order: UTF-8 with CR LF; Windows-1251 with LF
 # alone (each held as CR LF, so the size grows by one a line); long lines.

@@ -17,10 +17,7 @@ exe="$(realpath "$1")"
 reference="$(realpath "$2")"
 output="$(mkdir -p "$3" && realpath "$3")"
 
-if [ -z "${SVELTRA_WINDOW_TEST_UNDER_XVFB:-}" ]; then
-  export SVELTRA_WINDOW_TEST_UNDER_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" bash "$0" "$@"
-fi
+source "$(dirname "$0")/wine_session.sh"
 
 # The screen as it stood goes with a failure.
 fail() {
@@ -29,32 +26,6 @@ fail() {
   exit 1
 }
 title='^Sveltra  ver 1\.1$'
-
-work="$(mktemp -d)"
-pid=""
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null || true; fi
-  # The prefix's desktop lives on this X server, which goes with the test.
-  wineserver -k > /dev/null 2>&1 || true
-  wineserver -w > /dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-# Wine's desktop draws on the display it was started with: a server started
-# without one (for the console tests) is ended, and the program's start
-# brings up one on this X server.
-wineserver -k > /dev/null 2>&1 || true
-wineserver -w > /dev/null 2>&1 || true
-
-# Waits up to $1 seconds for the command that follows to succeed.
-wait_for() {
-  local seconds="$1"; shift
-  local deadline=$((SECONDS + seconds))
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.2
-  done
-}
 
 pages="$work/pages"
 mkdir -p "$pages/Подпапка"
