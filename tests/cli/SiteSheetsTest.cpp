@@ -1,7 +1,7 @@
 // The site's style sheets as a run reads them: where an address leads, what
 // is refused, and the run that heeds them.
 
-#include "cli/Run.h"
+#include "InProcessRun.h"
 #include "cli/SiteSheets.h"
 #include "TempTree.h"
 
@@ -109,37 +109,6 @@ TEST(SiteSheets, EachSheetIsReadAndToldOfOncePerRun)
     EXPECT_EQ(*again, SheetSelectors{".w"});
     EXPECT_FALSE(second->Selectors("https://example.com/a.css"));
     EXPECT_EQ(notes.size(), 1u);
-}
-
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string ReadBack(std::FILE* stream)
-{
-    std::rewind(stream);
-    std::string text;
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0) text.append(buffer, got);
-    std::fclose(stream);
-    return text;
-}
-
-Outcome RunIn(const std::vector<std::string>& args, const std::string& input = "")
-{
-    std::FILE* in = std::tmpfile();
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    std::fwrite(input.data(), 1, input.size(), in);
-    std::rewind(in);
-    Outcome outcome;
-    outcome.status = RunCli(args, in, out, err, {[](std::FILE*) { return false; }, SteadyClock()});
-    std::fclose(in);
-    outcome.out = ReadBack(out);
-    outcome.err = ReadBack(err);
-    return outcome;
 }
 
 // The page's indented clause is drawn as written once its linked sheet is

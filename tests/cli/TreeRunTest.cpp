@@ -1,7 +1,7 @@
 // sveltra-cli's tree runs (-r), separate output (-o), check mode (--check)
 // and progress line, run in the process with its streams in files.
 
-#include "cli/Run.h"
+#include "InProcessRun.h"
 #include "TempTree.h"
 
 #include <gtest/gtest.h>
@@ -22,38 +22,6 @@ using test::TempTree;
 
 const std::string kPage = " <p>  x </p>\r\n\r\n"; // the default actions make it kDone
 const std::string kDone = "<p> x </p>\r\n";
-
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string ReadBack(std::FILE* stream)
-{
-    std::rewind(stream);
-    std::string text;
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0) text.append(buffer, got);
-    std::fclose(stream);
-    return text;
-}
-
-// A terminal that is none, on the real clock: no progress line.
-RunEnvironment NoTerminal() { return {[](std::FILE*) { return false; }, SteadyClock()}; }
-
-Outcome RunIn(const std::vector<std::string>& args, const RunEnvironment& environment = NoTerminal())
-{
-    std::FILE* in = std::tmpfile();
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    Outcome outcome;
-    outcome.status = RunCli(args, in, out, err, environment);
-    std::fclose(in);
-    outcome.out = ReadBack(out);
-    outcome.err = ReadBack(err);
-    return outcome;
-}
 
 // Every file below `root` (links and dot files too) with what identifies
 // its content and last change, so a run that writes anything shows.
@@ -274,7 +242,7 @@ TEST(TreeRun, ProgressLineOnlyOnATerminalAndNotWhenQuiet)
     for (int i = 0; i < 8; ++i) t.write("site/p" + std::to_string(i) + ".htm", kPage);
     const auto terminal = [](std::FILE*) { return true; };
 
-    const Outcome shown = RunIn({"--check", t.path("site")}, {terminal, SteppingClock(0.25)});
+    const Outcome shown = RunIn({"--check", t.path("site")}, "", {terminal, SteppingClock(0.25)});
     EXPECT_EQ(shown.status, 1);
     EXPECT_NE(shown.err.find("\r8 of 8 files, "), std::string::npos) << shown.err;
     // Taken away at the end: the last thing written is a blank line returned over.
@@ -284,10 +252,10 @@ TEST(TreeRun, ProgressLineOnlyOnATerminalAndNotWhenQuiet)
     const std::size_t blankStart = shown.err.rfind('\r', lastReturn - 1);
     EXPECT_EQ(shown.err.find_first_not_of(' ', blankStart + 1), lastReturn);
 
-    EXPECT_EQ(RunIn({"--check", "--quiet", t.path("site")}, {terminal, SteppingClock(0.25)}).err, "");
-    EXPECT_EQ(RunIn({"--check", t.path("site")}, {[](std::FILE*) { return false; }, SteppingClock(0.25)}).err, "");
+    EXPECT_EQ(RunIn({"--check", "--quiet", t.path("site")}, "", {terminal, SteppingClock(0.25)}).err, "");
+    EXPECT_EQ(RunIn({"--check", t.path("site")}, "", {[](std::FILE*) { return false; }, SteppingClock(0.25)}).err, "");
     // A run shorter than a second shows nothing either.
-    EXPECT_EQ(RunIn({"--check", t.path("site")}, {terminal, SteppingClock(0.01)}).err, "");
+    EXPECT_EQ(RunIn({"--check", t.path("site")}, "", {terminal, SteppingClock(0.01)}).err, "");
 }
 
 } // namespace
