@@ -5,6 +5,14 @@
 #include <utility>
 
 namespace sveltra {
+namespace {
+
+// How far ahead of the writes the helpers may run: a flush of the disk can
+// take tens of milliseconds, in which a helper optimizes dozens of pages.
+constexpr std::size_t kMostWaitingTexts = 64;
+constexpr std::size_t kMostWaitingBytes = std::size_t{32} << 20;
+
+} // namespace
 
 AheadOptimizer::AheadOptimizer(PageOptimizer optimize, unsigned threads)
     : optimize_(std::move(optimize)), threads_(threads)
@@ -16,22 +24,32 @@ unsigned AheadOptimizer::HelpersForCores()
     return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
 }
 
+bool AheadOptimizer::Full() const
+{
+    if (threads_ == 0) return !results_.empty();  // nothing works ahead
+    return results_.size() > 2 * std::size_t{threads_} &&
+           (results_.size() >= kMostWaitingTexts || waitingBytes_ >= kMostWaitingBytes);
+}
+
 void AheadOptimizer::Give(std::string bytes, std::string path)
 {
     if (!helpers_) helpers_.emplace(threads_);
-    results_.push_back(helpers_->Start([this, bytes = std::move(bytes), path = std::move(path)]() mutable {
+    const std::size_t size = bytes.size();
+    results_.push_back({helpers_->Start([this, bytes = std::move(bytes), path = std::move(path)]() mutable {
         Optimized result{optimize_(bytes, path), bytes.size(), false};
         result.changed = result.bytes != bytes;
         bytes = std::string();  // the old bytes go before the result is taken
         return result;
-    }));
+    }), size});
+    waitingBytes_ += size;
 }
 
 Optimized AheadOptimizer::Take()
 {
-    std::future<Optimized> result = std::move(results_.front());
+    Pending oldest = std::move(results_.front());
     results_.pop_front();
-    return result.get();
+    waitingBytes_ -= oldest.bytes;
+    return oldest.result.get();
 }
 
 } // namespace sveltra

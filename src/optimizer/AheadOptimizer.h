@@ -39,9 +39,10 @@ public:
     void Give(std::string bytes, std::string path);
     // Texts given and not taken yet.
     std::size_t Waiting() const { return results_.size(); }
-    // Whether the caller should take one before it gives more: enough wait
-    // that no helper runs dry while the caller reads or writes a file.
-    bool Full() const { return results_.size() > 2 * std::size_t{threads_}; }
+    // Whether the caller should take one before it gives more. Many wait, so
+    // that no helper runs dry while the caller reads, writes or waits for the
+    // disk to flush a group of files; the bytes waiting are bounded too.
+    bool Full() const;
     // The result of the oldest text given and not taken, waiting for it;
     // raises what optimizing it raised.
     Optimized Take();
@@ -49,7 +50,12 @@ public:
 private:
     PageOptimizer optimize_;
     unsigned threads_;
-    std::deque<std::future<Optimized>> results_;
+    struct Pending {
+        std::future<Optimized> result;
+        std::size_t bytes = 0;
+    };
+    std::deque<Pending> results_;
+    std::size_t waitingBytes_ = 0;
     std::optional<PieceHelpers> helpers_;  // last, so they go before what they use
 };
 

@@ -70,5 +70,26 @@ TEST(AheadOptimizer, GoingWithTextsNotTakenEndsCleanly)
     EXPECT_GE(calls.load(), 2);
 }
 
+// The helpers may run far ahead of a caller that waits on the disk, but the
+// texts waiting stay bounded in number and in bytes; without helpers the
+// caller takes each result before it gives the next text.
+TEST(AheadOptimizer, WorksFarAheadWithinBounds)
+{
+    const PageOptimizer optimize = [](std::string_view text, const std::string&) { return std::string(text); };
+    const auto givenUntilFull = [&](unsigned threads, std::size_t textSize) {
+        AheadOptimizer ahead(optimize, threads);
+        std::size_t given = 0;
+        while (!ahead.Full() && given < 1000) {
+            ahead.Give(std::string(textSize, 'p'), "p.htm");
+            ++given;
+        }
+        return given;
+    };
+    EXPECT_EQ(givenUntilFull(0, 10), 1u);
+    EXPECT_GE(givenUntilFull(2, 10), 32u);
+    EXPECT_LE(givenUntilFull(2, 10), 64u);
+    EXPECT_EQ(givenUntilFull(2, std::size_t{8} << 20), 5u);  // past the helpers' own, 32 MB waiting at most
+}
+
 } // namespace
 } // namespace sveltra
