@@ -9,12 +9,18 @@ namespace sveltra {
 
 namespace {
 
-// How long the root of `folder` is: "/" or a drive's "C:/".
-std::size_t RootLength(const std::string& folder)
+// The root of `folder`: "/", a drive's "C:/", or a network share's
+// "//server/share/", whose server and share are no folders of their own.
+std::string RootOf(const std::string& folder)
 {
     if (folder.size() >= 3 && folder[1] == ':' && folder[2] == '/')
-        return 3;
-    return folder.starts_with('/') ? 1 : 0;
+        return folder.substr(0, 3);
+    if (folder.starts_with("//")) {
+        const std::size_t server = folder.find('/', 2);
+        const std::size_t share = server == std::string::npos ? server : folder.find('/', server + 1);
+        return (share == std::string::npos ? folder : folder.substr(0, share)) + '/';
+    }
+    return folder.starts_with('/') ? "/" : "";
 }
 
 } // namespace
@@ -24,11 +30,10 @@ FolderRows RowsOfFolder(const std::string& folder, std::vector<std::string> subF
     FolderRows result;
     if (folder.empty())
         return result;
-    const std::size_t rootLength = RootLength(folder);
-    std::string path = folder.substr(0, rootLength);
+    std::string path = RootOf(folder);
     result.rows.push_back({path, path, 0, true});
     int level = 0;
-    for (std::size_t at = rootLength; at < folder.size();) {
+    for (std::size_t at = path.size(); at < folder.size();) {
         std::size_t end = folder.find('/', at);
         if (end == std::string::npos)
             end = folder.size();

@@ -113,6 +113,19 @@ TEST(FolderRowsTest, RootPathDownToTheFolderThenItsSubFoldersInNameOrder)
     EXPECT_EQ(drive.rows[0].text, "C:/");
     EXPECT_EQ(drive.rows[1].path, "C:/Сайт");
 
+    // A network share is one root: its server alone is no folder to open.
+    for (const std::string share : {"//server/pages", "//server/pages/"}) {
+        const FolderRows top = RowsOfFolder(share, {"x"});
+        ASSERT_EQ(top.rows.size(), 2u) << share;
+        EXPECT_EQ(top.rows[0].path, "//server/pages/");
+        EXPECT_EQ(top.rows[1].path, "//server/pages/x");
+    }
+    const FolderRows shared = RowsOfFolder("//server/pages/Сайт", {});
+    ASSERT_EQ(shared.rows.size(), 2u);
+    EXPECT_EQ(shared.rows[0].text, "//server/pages/");
+    EXPECT_EQ(shared.rows[1].text, "Сайт");
+    EXPECT_EQ(shared.rows[1].path, "//server/pages/Сайт");
+
     EXPECT_TRUE(RowsOfFolder("", {"x"}).rows.empty());
     EXPECT_EQ(RowsOfFolder("", {}).current, -1);
 }
