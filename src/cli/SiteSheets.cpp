@@ -3,25 +3,13 @@
 #include "cli/ShownPath.h"
 #include "files/SystemFiles.h"
 #include "optimizer/AsciiText.h"
+#include "optimizer/SheetAddress.h"
 #include "optimizer/WhiteSpaceRules.h"
 
 #include <vector>
 
 namespace sveltra::cli {
 namespace {
-
-// "http:", "data:", "C:" ...: a scheme, so no path of the site.
-bool HasScheme(std::string_view address)
-{
-    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    if (address.empty() || !letter(address[0])) return false;
-    for (std::size_t i = 1; i < address.size(); ++i) {
-        const char c = address[i];
-        if (c == ':') return true;
-        if (!letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
-    }
-    return false;
-}
 
 int HexValue(char c)
 {

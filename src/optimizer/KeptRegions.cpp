@@ -1,5 +1,6 @@
 #include "optimizer/KeptRegions.h"
 
+#include "optimizer/SheetAddress.h"
 #include "optimizer/TagAttributes.h"
 
 namespace sveltra {
@@ -112,8 +113,7 @@ std::optional<KeptRegion> KeptRegionFinder::RegionAt(const HtmlToken& token)
         case HtmlToken::Kind::Comment: kind = KindOfComment(token.commentText); break;
         case HtmlToken::Kind::StartTag:
             if (!keep_.Has(KeptKind::Pre)) break;
-            if (sheets_ && EqualsIgnoringCase(token.nameText, "link"))
-                AddLinkedSheet(text_.substr(token.begin, token.end - token.begin));
+            if (sheets_) SeeSheetTag(token.nameText, text_.substr(token.begin, token.end - token.begin));
             if (token.name == TagName::Pre) return Region(token.begin, ElementEnd(token.nameText));
             if (whiteSpace_.Keeps(token.nameText, text_.substr(token.begin, token.end - token.begin)) &&
                 !IsVoidElement(token.nameText))
@@ -139,8 +139,8 @@ std::size_t KeptRegionFinder::ElementEnd(std::string_view name)
             if (token.name == TagName::Style) AddStyleElement(text_.substr(token.begin, token.end - token.begin));
             continue;
         }
-        if (sheets_ && token.kind == HtmlToken::Kind::StartTag && EqualsIgnoringCase(token.nameText, "link"))
-            AddLinkedSheet(text_.substr(token.begin, token.end - token.begin));
+        if (sheets_ && token.kind == HtmlToken::Kind::StartTag)
+            SeeSheetTag(token.nameText, text_.substr(token.begin, token.end - token.begin));
         if (token.kind == HtmlToken::Kind::Comment || !SameName(token.nameText, name)) continue;
         if (token.kind == HtmlToken::Kind::StartTag) ++depth;
         else if (token.kind == HtmlToken::Kind::EndTag && --depth == 0) return token.end;
@@ -153,8 +153,22 @@ void KeptRegionFinder::AddStyleElement(std::string_view element)
     const std::string_view sheet = StyleSheetOf(element);
     if (sheets_)
         for (const std::string& address : ImportAddresses(sheet))
-            if (const auto selectors = sheets_->Selectors(address)) whiteSpace_.AddSelectors(*selectors);
+            if (const auto selectors = sheets_->Selectors(AddressFromBase(base_.value_or(""), address)))
+                whiteSpace_.AddSelectors(*selectors);
     whiteSpace_.AddStyleSheet(sheet);
+}
+
+// A start tag that may bear on the sheets: a <link>, or the first <base>
+// with an href, from which the addresses after it are taken (only the first
+// one counts, 4.2.3; one a page has not reached yet is not used).
+void KeptRegionFinder::SeeSheetTag(std::string_view name, std::string_view tag)
+{
+    if (EqualsIgnoringCase(name, "link")) {
+        AddLinkedSheet(tag);
+    } else if (!base_ && EqualsIgnoringCase(name, "base")) {
+        if (const std::optional<std::string_view> href = AttributeValue(tag, "href"))
+            base_ = std::string(StripAsciiWhitespace(*href));
+    }
 }
 
 // A <link> start tag: a style sheet when its rel names "stylesheet" and not
@@ -175,7 +189,8 @@ void KeptRegionFinder::AddLinkedSheet(std::string_view tag)
         i = end;
     }
     if (!styleSheet || alternate) return;
-    if (const auto selectors = sheets_->Selectors(StripAsciiWhitespace(*href))) whiteSpace_.AddSelectors(*selectors);
+    const std::string address = AddressFromBase(base_.value_or(""), StripAsciiWhitespace(*href));
+    if (const auto selectors = sheets_->Selectors(address)) whiteSpace_.AddSelectors(*selectors);
 }
 
 KeptRegion KeptRegionFinder::Region(std::size_t begin, std::size_t end) const

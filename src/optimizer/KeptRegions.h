@@ -61,6 +61,7 @@ private:
     std::optional<KeptRegion> RegionAt(const HtmlToken& token);
     std::size_t ElementEnd(std::string_view name);
     void AddStyleElement(std::string_view element);
+    void SeeSheetTag(std::string_view name, std::string_view tag);
     void AddLinkedSheet(std::string_view tag);
     KeptRegion Region(std::size_t begin, std::size_t end) const;
 
@@ -69,6 +70,7 @@ private:
     const LinkedSheets* sheets_;
     HtmlTokenizer tokens_;
     KeptWhiteSpace whiteSpace_;  // the page's rules seen so far
+    std::optional<std::string> base_;  // the first <base href>: sheets' addresses are taken from it
     std::optional<KeptRegion> lastRawText_;
     bool stepping_ = false;         // NextStep(): the tokens ElementEnd reads are held
     std::deque<HtmlToken> inside_;  // held, in order

@@ -2,6 +2,7 @@
 // regions left open, markup hidden in comments, attributes and raw text.
 
 #include "optimizer/KeptRegions.h"
+#include "optimizer/SheetAddress.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -222,6 +223,15 @@ const SheetCase kSheetCases[] = {
      "«<style>@import url(\"imported.css\") screen; p { color: red }</style>»«<p id=out>x</p>»", "imported.css;"},
     {"LinkInsideAKeptElementCountsAfterIt",
      "«<pre><link rel=stylesheet href=pre.css></pre>»«<code>c</code>»", "pre.css;"},
+    {"FirstBaseLeadsTheLinksAndImportsAfterIt",
+     "<link rel=stylesheet href=a.css><base href=' site/docs/page.html?x '><base href=other/>"
+     "<link rel=stylesheet href=b.css>«<style>@import '/c.css';</style>»",
+     "a.css;site/docs/b.css;/c.css;"},
+    {"BaseWithoutHrefIsNoBase", "<base target=_top><base href=s/><link rel=stylesheet href=b.css>", "s/b.css;"},
+    {"BaseOnAnotherSiteTakesTheSheetsThere",
+     "<base href=https://example.com/docs/><link rel=stylesheet href=pre.css><link rel=stylesheet href=/root.css>"
+     "<code>c</code>",
+     "https://example.com/docs/pre.css;https://example.com/root.css;"},
 };
 
 class LinkedSheetTable : public ::testing::TestWithParam<SheetCase> {};
@@ -241,6 +251,31 @@ TEST_P(LinkedSheetTable, FindsTheMarkedRegions)
 
 INSTANTIATE_TEST_SUITE_P(Pages, LinkedSheetTable, ::testing::ValuesIn(kSheetCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A sheet's address as the page's base makes it: what may be a file of the
+// site stays one, what the base puts on another site goes there.
+TEST(LinkedSheets, AddressFromTheBase)
+{
+    const struct {
+        const char* base;
+        const char* address;
+        const char* expected;
+    } cases[] = {
+        {"", "a.css", "a.css"},
+        {"docs/", "a.css", "docs/a.css"},
+        {"docs/page.html#top", "../a.css", "docs/../a.css"},
+        {"page.html", "a.css", "a.css"},
+        {"/static/", "css/a.css", "/static/css/a.css"},
+        {"docs/", "/a.css", "/a.css"},
+        {"docs/", "https://cdn.example.com/a.css", "https://cdn.example.com/a.css"},
+        {"docs/", "//cdn.example.com/a.css", "//cdn.example.com/a.css"},
+        {"https://example.com/docs/i.html?q=/x/", "a.css", "https://example.com/docs/a.css"},
+        {"https://example.com/docs/", "/a.css", "https://example.com/a.css"},
+        {"//example.com/docs/", "/a.css", "//example.com/a.css"},
+        {"file:page", "a.css", "file:page/a.css"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(AddressFromBase(c.base, c.address), c.expected) << c.base << " + " << c.address;
+}
 
 // The addresses of @import rules, in order, whatever way they are written;
 // an @import inside a block or a comment, or one without its ';', is none.
