@@ -5,6 +5,7 @@
 #include "optimizer/WhiteSpaceRules.h"
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 namespace sveltra {
@@ -77,6 +78,30 @@ bool NeedsSeparator(std::string_view css, const CssToken& before, const CssToken
     default:
         return false;
     }
+}
+
+// True when `token` ends with an escape of hex digits that took no
+// whitespace after it: a space written next would be the escape's (4.3.7).
+bool EndsInOpenHexEscape(std::string_view css, const CssToken& token)
+{
+    const std::string_view text = css.substr(token.begin, token.end - token.begin);
+    bool open = false;
+    for (std::size_t i = 0; i < text.size();) {
+        open = false;
+        if (text[i] != '\\') {
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < text.size() && end - i <= 6 && std::isxdigit(static_cast<unsigned char>(text[end]))) ++end;
+        if (end == i + 1) {
+            i += 2;  // an escaped code point
+            continue;
+        }
+        open = end == text.size();
+        i = end;
+    }
+    return open;
 }
 
 // Around these a whitespace token says nothing to any grammar: they end or
@@ -152,7 +177,13 @@ private:
             return;
         }
         if (kind == Kind::OpenCurly) {
-            frame.segment = Segment{};  // a rule's prelude: no declaration
+            // A custom property's value may hold {} blocks; anywhere else a
+            // '{' ends a rule's prelude, which is no declaration.
+            if (IsCustomPropertyDeclaration(frame.segment)) {
+                Open(kind, false);
+                return;
+            }
+            frame.segment = Segment{};
             frames_.push_back(Frame{Kind::CloseCurly, true, Segment{}});
             return;
         }
@@ -174,6 +205,20 @@ private:
             frames_.push_back(Frame{Kind::CloseCurly, segmentLevel, Segment{}});
     }
 
+    bool IsDeclaration(const Segment& segment) const
+    {
+        // Declarations stand in blocks (5.4.5, 5.4.6) and in a style
+        // attribute's list; at a sheet's top level a ';' is part of a prelude.
+        const bool declarations = frames_.size() > 1 || declarationList_;
+        return declarations && segment.second != std::string_view::npos &&
+               tokens_[segment.first].kind == Kind::Ident && tokens_[segment.second].kind == Kind::Colon;
+    }
+
+    bool IsCustomPropertyDeclaration(const Segment& segment) const
+    {
+        return IsDeclaration(segment) && css_.substr(tokens_[segment.first].begin, 2) == "--";
+    }
+
     // The segment of the innermost frame ends at token `end` (npos: the
     // text's end).
     void EndSegment(std::size_t end)
@@ -181,14 +226,9 @@ private:
         Frame& frame = frames_.back();
         const Segment segment = frame.segment;
         frame.segment = Segment{};
-        // Declarations stand in blocks (5.4.5, 5.4.6) and in a style
-        // attribute's list; at a sheet's top level a ';' is part of a prelude.
-        const bool declarations = frames_.size() > 1 || declarationList_;
-        if (!declarations || segment.second == std::string_view::npos) return;
-        if (tokens_[segment.first].kind != Kind::Ident || tokens_[segment.second].kind != Kind::Colon) return;
+        if (!IsDeclaration(segment)) return;
         roles_[segment.second] = kDeclarationColon;
-        const CssToken& name = tokens_[segment.first];
-        if (css_.substr(name.begin, 2) == "--")
+        if (IsCustomPropertyDeclaration(segment))
             verbatimEnd_[segment.first] = end == std::string_view::npos ? css_.size() : tokens_[end].begin;
         if (end != std::string_view::npos && tokens_[end].kind == Kind::Semicolon)
             roles_[end] = frames_.size() > 1 ? kEndsBlockDeclaration : kEndsListDeclaration;
@@ -257,7 +297,7 @@ std::string Rewrite(std::string_view css, bool declarationList)
                 const bool needed = previous != nullptr && !IsSeparatorToken(*previous) && !IsSeparatorToken(token) &&
                                     structure.Role(previousIndex) != kDeclarationColon &&
                                     structure.Role(i) != kDeclarationColon;
-                if (needed) out += ' ';
+                if (needed) out += comment && EndsInOpenHexEscape(css, *previous) ? "/**/ " : " ";
             } else if (previous != nullptr && NeedsSeparator(css, *previous, token)) {
                 out += "/**/";  // a comment parts tokens as nothing else does (4.3.2)
             }
