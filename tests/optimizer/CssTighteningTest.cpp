@@ -56,6 +56,7 @@ TEST(CssTightening, StyleSheetsLoseWhatCssDoesNotRead)
         {"a b{}", "a b{}"},
         {"a :hover{}", "a :hover{}"},
         {"a: hover{}", "a: hover{}"},                  // an invalid selector stays invalid
+        {"a :hover ; b{}", "a :hover;b{}"},            // at the top level a ';' is part of a prelude
         {"a > b{}", "a > b{}"},
         {"@media screen and (min-width : 1px){}", "@media screen and (min-width : 1px){}"},
         {"@media (width > = 1px){}", "@media (width > = 1px){}"},
