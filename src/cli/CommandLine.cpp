@@ -143,7 +143,8 @@ std::span<const std::string_view> KeepWords()
 std::span<const std::string_view> SavingWords()
 {
     static constexpr std::string_view kWords[] = {"quotes",     "class",   "booleans", "types", "references", "end-tags",
-                                                  "start-tags", "slashes", "order",    "names", "edges",      "all"};
+                                                  "start-tags", "slashes", "order",    "names", "edges",      "css",
+                                                  "all"};
     return kWords;
 }
 
@@ -196,6 +197,7 @@ std::optional<SavingKinds> ParseSavingList(std::string_view list)
         else if (name == "order") kinds.order = true;
         else if (name == "names") kinds.names = true;
         else if (name == "edges") kinds.edges = true;
+        else if (name == "css") kinds.css = true;
         else if (name == "all") kinds = SavingKinds::All();
         else return std::nullopt;
         if (comma == std::string_view::npos) return kinds;
@@ -392,7 +394,8 @@ std::string HelpText()
            "                  (a --keep list adds to those; --keep none keeps none)\n"
            "  --savings LIST  comma-separated savings past the actions, each written so a\n"
            "                  browser reads the page the same, never inside a kept\n"
-           "                  region (but its start tag's attributes):\n"
+           "                  region (but its start tag's attributes, and css in a\n"
+           "                  kept style sheet):\n"
            "                    quotes      attribute values without quotes where\n"
            "                                they need none\n"
            "                    class       class values' spaces made single\n"
@@ -417,6 +420,10 @@ std::string HelpText()
            "                                tags without spaces (</A > to </a>)\n"
            "                    edges       whitespace before the head and after the\n"
            "                                page's last end tag, which no browser keeps\n"
+           "                    css         comments and whitespace that CSS does not\n"
+           "                                need in style sheets and style attributes\n"
+           "                                (read by a CSS tokenizer; strings, urls and\n"
+           "                                custom properties stay)\n"
            "                    all         every one of them\n"
            "                  default none; all with --best\n"
            "  --line-ends auto|lf|crlf\n"

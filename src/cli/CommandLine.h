@@ -72,7 +72,7 @@ std::optional<ActionFlags> ParseActionList(std::string_view list);
 std::optional<KeepSet> ParseKeepList(std::string_view list);
 
 // A comma-separated list of quotes, class, booleans, types, references,
-// end-tags, start-tags, slashes, order, names, edges and all, in any order; nothing when a name is unknown or the list empty.
+// end-tags, start-tags, slashes, order, names, edges, css and all, in any order; nothing when a name is unknown or the list empty.
 std::optional<SavingKinds> ParseSavingList(std::string_view list);
 
 // What --best keeps when no --keep list says otherwise: every region but

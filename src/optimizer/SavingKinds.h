@@ -17,15 +17,16 @@ struct SavingKinds {
     bool order = false;       // attributes in name order, so that gzip finds alike tags alike
     bool names = false;       // tag and attribute names in lower case, end tags without spaces
     bool edges = false;       // whitespace before the head and after the html element's end
+    bool css = false;         // comments and whitespace in style sheets and style attributes that CSS does not need
 
     static constexpr SavingKinds All()
     {
-        return {true, true, true, true, true, true, true, true, true, true, true};
+        return {true, true, true, true, true, true, true, true, true, true, true, true};
     }
     constexpr bool Any() const
     {
         return quotes || classes || booleans || types || references || endTags || startTags || slashes || order ||
-               names || edges;
+               names || edges || css;
     }
     constexpr bool operator==(const SavingKinds&) const = default;
 };

@@ -2,6 +2,7 @@
 
 #include "optimizer/AsciiText.h"
 #include "optimizer/CharacterReferences.h"
+#include "optimizer/CssTightening.h"
 #include "optimizer/NameSets.h"
 
 #include <algorithm>
@@ -208,6 +209,7 @@ bool IsTightStartTag(std::string_view tag)
         }
         if (value.empty() || (seen & kAmpersandByte)) return false;
         if (attribute == "class" && !ClassIsCollapsed(value)) return false;
+        if (attribute == "style") return false;  // its CSS is the rewrite's to read
         if (IsBoolean(attribute) && EqualsIgnoringCase(value, attribute)) return false;
     }
     return i + 1 == n;
@@ -284,6 +286,7 @@ void RewriteStartTag(std::string& out, std::string_view tag, SavingKinds kinds, 
             continue;
         }
         const bool isClass = lowerName == "class";
+        const bool isStyle = lowerName == "style";
         const bool boolean = IsBoolean(lowerName);
         // The tokenizer lowers names (13.2.5.8, 13.2.5.33); foreign ones are
         // given their case back from the lowered name (13.2.6.5).
@@ -297,6 +300,11 @@ void RewriteStartTag(std::string& out, std::string_view tag, SavingKinds kinds, 
                 AppendShortenedReferences(value, a.value, ReferencePlace::AttributeValue, place.utf8);
             else
                 value.assign(a.value);
+            // A style attribute's value is a CSS declaration list; the
+            // browser decodes its references first, so one with a '&' is
+            // left as written. Foreign elements' styles are left too.
+            if (kinds.css && !place.foreign && isStyle && a.value.find('&') == std::string_view::npos)
+                value = TightenStyleDeclarations(value);
             // class is a set of space-separated tokens (2.3.7, 3.2.6).
             if (kinds.classes && !place.foreign && isClass) CollapseClass(value);
             // An empty value is the empty attribute syntax (13.1.2.3); a

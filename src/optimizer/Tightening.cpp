@@ -2,10 +2,12 @@
 
 #include "optimizer/AsciiText.h"
 #include "optimizer/CharacterReferences.h"
+#include "optimizer/CssTightening.h"
 #include "optimizer/HtmlTokenizer.h"
 #include "optimizer/InlineSpacing.h"
 #include "optimizer/KeptRegions.h"
 #include "optimizer/OptionalEndTags.h"
+#include "optimizer/TagAttributes.h"
 #include "optimizer/TagTightening.h"
 
 #include <algorithm>
@@ -127,6 +129,17 @@ private:
                 StartTag(page_.substr(token.begin, tagEnd - token.begin));
                 from = tagEnd;
             }
+            // A style sheet is kept so that the line-based actions, which
+            // do not know CSS, leave it alone; the css saving reads it with
+            // CSS's own tokenizer and takes only what CSS syntax proves
+            // means nothing, so it is the one saving that rewrites a kept
+            // region's content.
+            if (token.kind == HtmlToken::Kind::RawElement && tagEnd <= region.end && IsRewritableSheet(token) &&
+                token.innerEnd <= region.end) {
+                RawText(token, region.end, true);
+                at_ = region.end;
+                return;
+            }
         }
         out_.append(page_.substr(from, region.end - from));
         at_ = region.end;
@@ -175,7 +188,7 @@ private:
         }
         case HtmlToken::Kind::RawElement:
             StartTag(page_.substr(token.begin, token.innerBegin - token.begin));
-            out_.append(page_.substr(token.innerBegin, token.end - token.innerBegin));
+            RawText(token, token.end, false);
             break;
         case HtmlToken::Kind::EndTag: {
             const LowerName lower(token.nameText);
@@ -196,6 +209,36 @@ private:
             out_.append(bytes);
         }
         at_ = token.end;
+    }
+
+    // A style element that holds a CSS style sheet for the browser (4.2.6:
+    // no type, an empty one or text/css) and ends with its end tag: one that
+    // runs to the end of the page is left as it is, as is one in svg or
+    // math, whose style element is not raw text.
+    bool IsRewritableSheet(const HtmlToken& token) const
+    {
+        if (!kinds_.css || token.name != TagName::Style || token.innerEnd >= token.end || open_.InForeignContent())
+            return false;
+        const std::optional<std::string_view> type =
+            AttributeValue(page_.substr(token.begin, token.innerBegin - token.begin), "type");
+        return !type || type->empty() || EqualsIgnoringCase(*type, "text/css");
+    }
+
+    // A raw element's text and what follows it through `end`; a style sheet
+    // written shorter (CssTightening.h). Outside a kept region the actions
+    // of the next round may still change a sheet, so a rewritten one may
+    // leave more to take.
+    void RawText(const HtmlToken& token, std::size_t end, bool kept)
+    {
+        if (!IsRewritableSheet(token)) {
+            out_.append(page_.substr(token.innerBegin, end - token.innerBegin));
+            return;
+        }
+        const std::string_view sheet = page_.substr(token.innerBegin, token.innerEnd - token.innerBegin);
+        const std::string tightened = TightenStyleSheet(sheet);
+        if (!kept && tightened.size() != sheet.size()) mayChangeMore_ = true;
+        out_ += tightened;
+        out_.append(page_.substr(token.innerEnd, end - token.innerEnd));
     }
 
 public:

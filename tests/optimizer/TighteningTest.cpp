@@ -324,6 +324,7 @@ TEST(OptimizeSettled, EndsEarlyOnlyWhereAnotherRoundChangesNothing)
         "<!-- x -->", " <!--y--> ", "<HEAD\n>", "<Body >", "</li> ", " </p>", "<li>", "<html>", "</body>\n",
         "  ", "<", "<!", "-", "&amp", "<p style='white-space:pre'>", "<script>", "</script>", "&lt;", "&#x3c;",
         "</a>", "<span>", "</style>", "<title>", "<!--</title>-->", "<body>", "<head>", "<b =\t<>", "\t",
+        "<style> a { b : c ; }\n</style>", "<i style=' a : b ; '>", " /* c */ ", "{", " ; }",
     };
     std::mt19937 rng(1126);
     std::uniform_int_distribution<std::size_t> pickExtra(0, extra.size() - 1);
