@@ -278,10 +278,12 @@ void RewriteStartTag(std::string& out, std::string_view tag, SavingKinds kinds, 
         AppendLower(buffer, a.name);
         w.textBegin = buffer.size();
         const std::string_view lowerName = std::string_view(buffer).substr(w.lowerBegin);
-        // A type a browser reads as no type at all (4.12.1.1 script, 4.2.6 style).
+        // A type a browser reads as no type at all (4.12.1.1 script, whose
+        // type is taken without its edges' whitespace; 4.2.6 style, whose is
+        // not: a sheet of type " text/css " is not applied).
         if (kinds.types && a.hasValue && lowerName == "type" &&
             ((script && !hasLanguage && IsJavaScriptType(a.value)) ||
-             (style && EqualsIgnoringCase(StripAsciiWhitespace(a.value), "text/css")))) {
+             (style && EqualsIgnoringCase(a.value, "text/css")))) {
             buffer.resize(w.lowerBegin);
             continue;
         }

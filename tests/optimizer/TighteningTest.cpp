@@ -70,7 +70,8 @@ TEST(Tighten, ClassWhitespaceAndBooleansAndTypes)
     ExpectCases(Only(&SavingKinds::types), {
         {R"(<script type="text/javascript" src=a.js></script>)", "<script src=a.js></script>"},
         {R"(<script TYPE=" Application/X-JavaScript "></script>)", "<script></script>"},
-        {R"(<style type="text/css">p{}</style>)", "<style>p{}</style>"},
+        {R"(<style type="Text/CSS">p{}</style>)", "<style>p{}</style>"},
+        {R"(<style type=" text/css ">p{}</style>)", R"(<style type=" text/css ">p{}</style>)"},
         {R"(<script type="module"></script>)", R"(<script type="module"></script>)"},
         {R"(<script type="text/template"></script>)", R"(<script type="text/template"></script>)"},
         {R"(<script language="vbscript" type="text/javascript"></script>)",
