@@ -11,7 +11,8 @@ random (seed S) instead of all of them. With --render N, ../shared/render/render
 judges N pages per seed for every setting (pixel-identical pages), the originals' screenshots
 shared between the settings; --at-place has the page rewritten at its place (render-check.py).
 The time is the wall time of the whole run over the pages (minify over the whole folder at
-once when all pages are taken; the npm peers in one node process). Prints a Markdown table.
+once when all pages are taken; the npm peers in one node process), also as a ratio to a plain
+copy of the same pages followed by `sync`, measured in the same run. Prints a Markdown table.
 
 The peers: Debian's `minify` (scripts/setup --peers installs it, with chromium and
 python3-pil for the renders), and the npm packages @minify-html/node and html-minifier-terser,
@@ -116,6 +117,20 @@ def run_tool(kind, args, pages, out, cli, node):
 def gz(data):
     return len(gzip.compress(data, compresslevel=9, mtime=0))
 
+def copy_seconds(pages, folder):
+    """The best of three plain copies of the pages, each followed by a sync."""
+    best = None
+    for _ in range(3):
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        started = time.monotonic()
+        subprocess.run(['cp', *pages, folder], check=True)
+        subprocess.run(['sync'], check=True)
+        seconds = time.monotonic() - started
+        best = seconds if best is None else min(best, seconds)
+    shutil.rmtree(folder, ignore_errors=True)
+    return best
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--cli', required=True)
@@ -143,11 +158,13 @@ def main():
     before_gz = sum(gz(b) for b in before.values())
     chosen = [SETTINGS[int(i) - 1] for i in o.tools.split(',')] if o.tools else SETTINGS
     seeds = [int(s) for s in o.render_seeds.split(',')] if o.render else []
-    print(f'{len(pages)} pages, {before_bytes} bytes, {before_gz} after gzip -9\n')
-    head = '| tool and setting | bytes saved | saved after gzip -9 | pages made bigger | time (s) |'
+    print(f'{len(pages)} pages, {before_bytes} bytes, {before_gz} after gzip -9')
+    baseline = copy_seconds(pages, os.path.join(work, 'copy'))
+    print(f'the plain baseline, cp of the pages + sync: {baseline:.3f} s (best of three)\n')
+    head = '| tool and setting | bytes saved | saved after gzip -9 | pages made bigger | time (s) | time / cp + sync |'
     head += ''.join(f' pixel-identical (seed {s}) |' for s in seeds)
     print(head)
-    print('|---' * (5 + len(seeds)) + '|')
+    print('|---' * (6 + len(seeds)) + '|')
     for index, (label, kind, args) in enumerate(chosen):
         out = os.path.join(work, f'out{index}')
         shutil.rmtree(out, ignore_errors=True)
@@ -161,7 +178,8 @@ def main():
             after_gz += gz(data)
             bigger += len(data) > len(before[n])
         row = (f'| {label} | {100 * (before_bytes - after_bytes) / before_bytes:.2f}% '
-               f'| {100 * (before_gz - after_gz) / before_gz:.2f}% | {bigger} of {len(names)} | {seconds:.2f} |')
+               f'| {100 * (before_gz - after_gz) / before_gz:.2f}% | {bigger} of {len(names)} | {seconds:.2f} '
+               f'| {seconds / baseline:.1f} |')
         for s in seeds:
             r = subprocess.run(['/usr/bin/python3', RENDER, '--cli', programs[kind], '--corpus', o.corpus,
                                 '--n', str(o.render), '--seed', str(s), '--work', os.path.join(work, f'render{index}-{s}'),
