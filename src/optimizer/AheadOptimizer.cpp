@@ -9,13 +9,12 @@ namespace {
 
 // How far ahead of the writes the helpers may run: a flush of the disk can
 // take tens of milliseconds, in which a helper optimizes dozens of pages.
-constexpr std::size_t kMostWaitingTexts = 64;
 constexpr std::size_t kMostWaitingBytes = std::size_t{32} << 20;
 
 } // namespace
 
-AheadOptimizer::AheadOptimizer(PageOptimizer optimize, unsigned threads)
-    : optimize_(std::move(optimize)), threads_(threads)
+AheadOptimizer::AheadOptimizer(PageOptimizer optimize, unsigned threads, std::size_t mostWaiting)
+    : optimize_(std::move(optimize)), threads_(threads), mostWaiting_(mostWaiting)
 {
 }
 
@@ -28,7 +27,7 @@ bool AheadOptimizer::Full() const
 {
     if (threads_ == 0) return !results_.empty();  // nothing works ahead
     return results_.size() > 2 * std::size_t{threads_} &&
-           (results_.size() >= kMostWaitingTexts || waitingBytes_ >= kMostWaitingBytes);
+           (results_.size() >= mostWaiting_ || waitingBytes_ >= kMostWaitingBytes);
 }
 
 void AheadOptimizer::Give(std::string bytes, std::string path)

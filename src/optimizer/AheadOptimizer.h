@@ -24,9 +24,13 @@ struct Optimized {
 
 class AheadOptimizer {
 public:
+    // How many texts may wait at most, unless the caller says fewer.
+    static constexpr std::size_t kMostWaitingTexts = 64;
+
     // `threads` helpers, started at the first text given; with none every
-    // text is optimized in Take(), on the caller's thread.
-    AheadOptimizer(PageOptimizer optimize, unsigned threads);
+    // text is optimized in Take(), on the caller's thread. At most
+    // `mostWaiting` texts wait (but always enough to keep each helper busy).
+    AheadOptimizer(PageOptimizer optimize, unsigned threads, std::size_t mostWaiting = kMostWaitingTexts);
     // Waits for the texts under way; those not begun are dropped.
     ~AheadOptimizer() = default;
     AheadOptimizer(const AheadOptimizer&) = delete;
@@ -50,6 +54,7 @@ public:
 private:
     PageOptimizer optimize_;
     unsigned threads_;
+    std::size_t mostWaiting_;
     struct Pending {
         std::future<Optimized> result;
         std::size_t bytes = 0;

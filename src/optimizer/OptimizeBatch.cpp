@@ -7,11 +7,24 @@
 #include "files/FolderListing.h"
 #include "files/PlatformErrors.h"
 #include "files/Replacement.h"
+#include "files/SystemFiles.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace sveltra {
+namespace {
+
+// Each file handed to the helpers stays open (pinned) until its result is
+// saved, beside the files the saves themselves hold: under a low limit of
+// open files the batch works fewer pages ahead, a quarter of the limit.
+std::size_t TextsAheadForOpenFiles()
+{
+    const std::optional<std::size_t> limit = os::OpenFilesLimit();
+    return limit ? std::min(AheadOptimizer::kMostWaitingTexts, *limit / 4) : AheadOptimizer::kMostWaitingTexts;
+}
+
+} // namespace
 BatchOptimizer::BatchOptimizer(TextOptimizer optimize, BatchObserver& observer, OnFailure onFailure)
     : BatchOptimizer(std::move(optimize), {}, observer, onFailure)
 {
@@ -30,7 +43,7 @@ BatchOptimizer::BatchOptimizer(PageOptimizer optimize, PieceOptimizer inPieces, 
     : optimize_(std::move(optimize)), inPieces_(std::move(inPieces)), observer_(observer), onFailure_(onFailure),
       batch_(*this, onFailure)
 {
-    if (helpers > 0) ahead_ = std::make_unique<AheadOptimizer>(optimize_, helpers);
+    if (helpers > 0) ahead_ = std::make_unique<AheadOptimizer>(optimize_, helpers, TextsAheadForOpenFiles());
 }
 
 BatchOptimizer::~BatchOptimizer()

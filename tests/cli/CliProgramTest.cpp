@@ -305,6 +305,18 @@ TEST(CliProgram, FolderPathOptimizesTheFilesTheMaskLists)
     EXPECT_EQ(t.read("a.htm"), "x");
 }
 
+// A folder run in place holds open each file it has read ahead; under a low
+// limit of open files it reads fewer ahead rather than fail to save some.
+TEST(CliProgram, FolderRunInPlaceSavesEveryPageUnderALowOpenFilesLimit)
+{
+    TempTree t;
+    for (int i = 0; i < 200; ++i) t.write("p" + std::to_string(i) + ".htm", "  <p>page " + std::to_string(i) + "</p>  ");
+    const Outcome r = RunCommand({"sh", "-c", "ulimit -n 32 && exec \"$0\" \"$@\"", SVELTRA_CLI_PATH, t.root()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(t.read("p" + std::to_string(i) + ".htm"), "<p>page " + std::to_string(i) + "</p>");
+}
+
 TEST(CliProgram, ReadOnlyFileInTheMiddleOfAFolderFailsAloneWithExitOne)
 {
     TempTree t;

@@ -71,13 +71,14 @@ TEST(AheadOptimizer, GoingWithTextsNotTakenEndsCleanly)
 }
 
 // The helpers may run far ahead of a caller that waits on the disk, but the
-// texts waiting stay bounded in number and in bytes; without helpers the
-// caller takes each result before it gives the next text.
+// texts waiting stay bounded in number (as the caller says) and in bytes;
+// without helpers the caller takes each result before it gives the next text.
 TEST(AheadOptimizer, WorksFarAheadWithinBounds)
 {
     const PageOptimizer optimize = [](std::string_view text, const std::string&) { return std::string(text); };
-    const auto givenUntilFull = [&](unsigned threads, std::size_t textSize) {
-        AheadOptimizer ahead(optimize, threads);
+    const auto givenUntilFull = [&](unsigned threads, std::size_t textSize,
+                                    std::size_t mostWaiting = AheadOptimizer::kMostWaitingTexts) {
+        AheadOptimizer ahead(optimize, threads, mostWaiting);
         std::size_t given = 0;
         while (!ahead.Full() && given < 1000) {
             ahead.Give(std::string(textSize, 'p'), "p.htm");
@@ -89,6 +90,9 @@ TEST(AheadOptimizer, WorksFarAheadWithinBounds)
     EXPECT_GE(givenUntilFull(2, 10), 32u);
     EXPECT_LE(givenUntilFull(2, 10), 64u);
     EXPECT_EQ(givenUntilFull(2, std::size_t{8} << 20), 5u);  // past the helpers' own, 32 MB waiting at most
+    // A caller's lower bound counts, but the helpers keep work of their own.
+    EXPECT_EQ(givenUntilFull(2, 10, 8), 8u);
+    EXPECT_EQ(givenUntilFull(2, 10, 0), 5u);
 }
 
 } // namespace
