@@ -590,13 +590,6 @@ std::uint64_t ProcessId()
     return pid;
 }
 
-std::optional<std::size_t> OpenFilesLimit()
-{
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
-    return static_cast<std::size_t>(limit.rlim_cur);
-}
-
 bool ProcessAlive(std::uint64_t pid)
 {
     if (pid == 0) return true; // no process of its own: never taken for gone

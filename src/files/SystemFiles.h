@@ -352,9 +352,6 @@ std::string NameKey(std::string_view name);
 
 // This process's id, as it appears in the names of its temporary files.
 std::uint64_t ProcessId();
-// How many files the process may hold open at once, or nothing where only
-// memory bounds it.
-std::optional<std::size_t> OpenFilesLimit();
 // False only when no process with this id exists any more.
 bool ProcessAlive(std::uint64_t pid);
 // The user the process acts as, and whether that is the administrator.

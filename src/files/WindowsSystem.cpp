@@ -161,9 +161,6 @@ IoStatus ChangeFolder(const std::string& path)
 
 std::uint64_t ProcessId() { return ::GetCurrentProcessId(); }
 
-// Handles are bounded by memory only (some sixteen million per process).
-std::optional<std::size_t> OpenFilesLimit() { return std::nullopt; }
-
 bool ProcessAlive(std::uint64_t pid)
 {
     if (pid == 0) return true;

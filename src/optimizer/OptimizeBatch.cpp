@@ -20,7 +20,7 @@ namespace {
 // open files the batch works fewer pages ahead, a quarter of the limit.
 std::size_t TextsAheadForOpenFiles()
 {
-    const std::optional<std::size_t> limit = os::OpenFilesLimit();
+    const std::optional<std::size_t> limit = os::OpenFileLimit();
     return limit ? std::min(AheadOptimizer::kMostWaitingTexts, *limit / 4) : AheadOptimizer::kMostWaitingTexts;
 }
 
