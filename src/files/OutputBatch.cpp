@@ -3,16 +3,34 @@
 #include "files/Flushes.h"
 #include "files/FolderListing.h"
 #include "files/PlatformErrors.h"
+#include "files/SystemFiles.h"
 
+#include <algorithm>
+#include <optional>
 #include <set>
 #include <utility>
 
 namespace sveltra {
+namespace {
+
+// Each pending file holds its temporary file open until its group is
+// flushed: a group stays well inside the process's limit of open files,
+// leaving room for the folders, the file being read and the rest.
+BatchLimits FitToOpenFiles(BatchLimits limits)
+{
+    if (const std::optional<std::size_t> open = os::OpenFileLimit()) {
+        const std::size_t room = *open > 64 ? (*open - 32) / 2 : 1;
+        limits.files = std::max<std::size_t>(1, std::min(limits.files, room));
+    }
+    return limits;
+}
+
+} // namespace
 
 OutputBatch::OutputBatch(Listener& listener) : OutputBatch(listener, Limits{}) {}
 
 OutputBatch::OutputBatch(Listener& listener, Limits limits, BatchCalls calls)
-    : listener_(listener), limits_(limits), calls_(std::move(calls))
+    : listener_(listener), limits_(FitToOpenFiles(limits)), calls_(std::move(calls))
 {
 }
 

@@ -305,16 +305,26 @@ TEST(CliProgram, FolderPathOptimizesTheFilesTheMaskLists)
     EXPECT_EQ(t.read("a.htm"), "x");
 }
 
-// A folder run in place holds open each file it has read ahead; under a low
-// limit of open files it reads fewer ahead rather than fail to save some.
-TEST(CliProgram, FolderRunInPlaceSavesEveryPageUnderALowOpenFilesLimit)
+// A folder run holds files open: in place each file it has read ahead, with
+// -o each result written until its group is flushed. Under a low limit of
+// open files it holds fewer rather than fail to write some.
+TEST(CliProgram, FolderRunsWriteEveryPageUnderALowOpenFilesLimit)
 {
     TempTree t;
-    for (int i = 0; i < 200; ++i) t.write("p" + std::to_string(i) + ".htm", "  <p>page " + std::to_string(i) + "</p>  ");
-    const Outcome r = RunCommand({"sh", "-c", "ulimit -n 32 && exec \"$0\" \"$@\"", SVELTRA_CLI_PATH, t.root()});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
-    for (int i = 0; i < 200; ++i) EXPECT_EQ(t.read("p" + std::to_string(i) + ".htm"), "<p>page " + std::to_string(i) + "</p>");
+    t.folder("in");
+    const auto page = [](int i) { return "p" + std::to_string(i) + ".htm"; };
+    for (int i = 0; i < 200; ++i) t.write("in/" + page(i), "  <p>page " + std::to_string(i) + "</p>  ");
+    for (const bool output : {true, false}) {
+        SCOPED_TRACE(output ? "-o" : "in place");
+        std::vector<std::string> command{"sh", "-c", "ulimit -n 32 && exec \"$0\" \"$@\"", SVELTRA_CLI_PATH};
+        if (output) command.insert(command.end(), {"-o", t.path("out")});
+        command.push_back(t.path("in"));
+        const Outcome r = RunCommand(command);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        for (int i = 0; i < 200; ++i)
+            EXPECT_EQ(t.read((output ? "out/" : "in/") + page(i)), "<p>page " + std::to_string(i) + "</p>");
+    }
 }
 
 TEST(CliProgram, ReadOnlyFileInTheMiddleOfAFolderFailsAloneWithExitOne)
