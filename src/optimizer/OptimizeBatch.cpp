@@ -25,6 +25,7 @@ std::size_t TextsAheadForOpenFiles()
 }
 
 } // namespace
+
 BatchOptimizer::BatchOptimizer(TextOptimizer optimize, BatchObserver& observer, OnFailure onFailure)
     : BatchOptimizer(std::move(optimize), {}, observer, onFailure)
 {
